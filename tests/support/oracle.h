@@ -1,0 +1,22 @@
+#ifndef TESTS_SUPPORT_ORACLE_H
+#define TESTS_SUPPORT_ORACLE_H
+
+// Independent expectations from OpenSSL's libcrypto, a test-only peer.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace oracle {
+
+// The first `length` bytes of published RC4's keystream under `key`.
+std::vector<std::uint8_t> Rc4Keystream(const std::string& key, std::size_t length);
+
+// Published RC4 of `text` under `key`, except that where a keystream byte equals
+// the data byte the byte stays as it was.
+std::string Rc4WithNulAvoidance(const std::string& text, const std::string& key);
+
+}  // namespace oracle
+
+#endif  // TESTS_SUPPORT_ORACLE_H

@@ -1,0 +1,24 @@
+#ifndef TESTS_SUPPORT_PROCESS_H
+#define TESTS_SUPPORT_PROCESS_H
+
+// Runs a program as a child process with a given standard input and captures
+// what it does observably.
+
+#include <string>
+#include <vector>
+
+struct ProcessRun {
+    int exitStatus = -1;  // -1 when the child did not exit normally
+    std::string standardOutput;
+    std::string standardError;
+    long stdinBytesConsumed = -1;  // how far the child moved the stdin file offset
+};
+
+// `stdinContent` becomes the child's standard input as a regular file, so that
+// its offset afterwards tells whether the child read it. `extraEnvironment`
+// entries ("NAME=value") are added to this process's environment.
+ProcessRun RunProcess(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::string& stdinContent,
+                      const std::vector<std::string>& extraEnvironment = {});
+
+#endif  // TESTS_SUPPORT_PROCESS_H

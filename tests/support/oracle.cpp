@@ -3,6 +3,7 @@
 // The low-level RC4 interface is deprecated in OpenSSL 3 but remains the most
 // direct published implementation to compare against.
 #define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/evp.h>
 #include <openssl/rc4.h>
 
 namespace oracle {
@@ -27,6 +28,13 @@ std::string Rc4WithNulAvoidance(const std::string& text, const std::string& key)
         }
     }
     return result;
+}
+
+std::string Base64Encode(const std::string& bytes) {
+    std::vector<unsigned char> text(4 * ((bytes.size() + 2) / 3) + 1);
+    const int length = EVP_EncodeBlock(text.data(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                                       static_cast<int>(bytes.size()));
+    return std::string(text.begin(), text.begin() + length);
 }
 
 }  // namespace oracle

@@ -17,6 +17,9 @@ std::vector<std::uint8_t> Rc4Keystream(const std::string& key, std::size_t lengt
 // the data byte the byte stays as it was.
 std::string Rc4WithNulAvoidance(const std::string& text, const std::string& key);
 
+// The RFC 4648 Base64 text of `bytes`, from OpenSSL's EVP_EncodeBlock.
+std::string Base64Encode(const std::string& bytes);
+
 }  // namespace oracle
 
 #endif  // TESTS_SUPPORT_ORACLE_H

@@ -1,0 +1,96 @@
+#include "base64.h"
+
+const char Base64Alphabet[65] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// One row per 16 byte values, so a reader can check an entry against the
+// alphabet by its position.
+// clang-format off
+const std::uint8_t Base64DecodeTable[256] = {
+    64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64,  // 0x00
+    64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64,  // 0x10
+    64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 62, 64, 64, 64, 63,  // 0x20
+    52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 64, 64, 64, 64, 64, 64,  // 0x30
+    64,  0,  1,  2,  3,  4,  5,  6,  7,  8,  9, 10, 11, 12, 13, 14,  // 0x40
+    15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 64, 64, 64, 64, 64,  // 0x50
+    64, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40,  // 0x60
+    41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 64, 64, 64, 64, 64,  // 0x70
+    64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64,  // 0x80
+    64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64,  // 0x90
+    64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64,  // 0xA0
+    64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64,  // 0xB0
+    64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64,  // 0xC0
+    64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64,  // 0xD0
+    64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64,  // 0xE0
+    64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64,  // 0xF0
+};
+// clang-format on
+
+namespace {
+
+char AlphabetCharacter(unsigned sixBits) { return Base64Alphabet[sixBits & 0x3F]; }
+
+}  // namespace
+
+char* Base64Encode(char* dest, const unsigned char* src, int srcLen) {
+    // A negative length would make the remainder below negative; it means the
+    // empty source, as it does for the decoder.
+    const int length = srcLen > 0 ? srcLen : 0;
+    char* out = dest;
+    int offset = 0;
+    for (; offset < length - 2; offset += 3, out += 4) {
+        const unsigned group = (unsigned{src[offset]} << 16) | (unsigned{src[offset + 1]} << 8) |
+                               unsigned{src[offset + 2]};
+        out[0] = AlphabetCharacter(group >> 18);
+        out[1] = AlphabetCharacter(group >> 12);
+        out[2] = AlphabetCharacter(group >> 6);
+        out[3] = AlphabetCharacter(group);
+    }
+
+    const int remaining = length - offset;  // 0, 1 or 2
+    if (remaining & 2) {
+        const unsigned group = (unsigned{src[offset]} << 16) | (unsigned{src[offset + 1]} << 8);
+        out[0] = AlphabetCharacter(group >> 18);
+        out[1] = AlphabetCharacter(group >> 12);
+        out[2] = AlphabetCharacter(group >> 6);
+        out[3] = '=';
+        out += 4;
+    } else if (remaining & 1) {
+        const unsigned group = unsigned{src[offset]} << 16;
+        out[0] = AlphabetCharacter(group >> 18);
+        out[1] = AlphabetCharacter(group >> 12);
+        out[2] = '=';
+        out[3] = '=';
+        out += 4;
+    }
+    *out = '\0';
+    return dest;
+}
+
+char* Base64Decode(char* dest, const char* src, int srcLen) {
+    const int groups = srcLen > 0 ? srcLen / 4 : 0;
+    const auto* in = reinterpret_cast<const unsigned char*>(src);
+    auto* out = reinterpret_cast<unsigned char*>(dest);
+    // No character is tested: a value of 64 simply shifts its bits out of one
+    // byte and into the next by the same formulas, which keeps the loop free of
+    // branches.
+    for (int group = 0; group < groups; ++group, in += 4, out += 3) {
+        const unsigned s0 = Base64DecodeTable[in[0]];
+        const unsigned s1 = Base64DecodeTable[in[1]];
+        const unsigned s2 = Base64DecodeTable[in[2]];
+        const unsigned s3 = Base64DecodeTable[in[3]];
+        out[0] = static_cast<unsigned char>((s0 << 2) | (s1 >> 4));
+        out[1] = static_cast<unsigned char>((s1 << 4) | (s2 >> 2));
+        out[2] = static_cast<unsigned char>((s2 << 6) | s3);
+    }
+
+    // Clearing from the first padded byte on also erases what the pad
+    // characters' value 64 fed into the last group.
+    const int end = 3 * groups;
+    const bool thirdIsPad = groups > 0 && src[4 * groups - 2] == '=';
+    const bool fourthIsPad = groups > 0 && src[4 * groups - 1] == '=';
+    const int kept = thirdIsPad ? end - 2 : (fourthIsPad ? end - 1 : end);
+    for (int n = kept; n <= end; ++n) {
+        dest[n] = '\0';
+    }
+    return dest;
+}

@@ -1,0 +1,49 @@
+#ifndef BASE64_H
+#define BASE64_H
+
+#include <cstdint>
+
+// Base64 of RFC 4648 section 4: the standard alphabet, "=" padding, no line
+// breaks. Both functions work on caller-supplied buffers, allocate nothing, keep
+// no state and return `dest`. They do not validate their arguments.
+
+// The 64 characters of the alphabet, in value order, followed by a NUL.
+extern const char Base64Alphabet[65];
+
+// The inverse of Base64Alphabet, indexed by the unsigned value of a byte: each
+// alphabet character maps to its value 0..63, every other byte ("=", NUL and all
+// bytes from 0x80 up included) to 64.
+extern const std::uint8_t Base64DecodeTable[256];
+
+// Writes the Base64 text of the `srcLen` bytes at `src` to `dest`: exactly
+// 4 * ceil(srcLen / 3) characters, then one NUL, and nothing beyond it. Reads
+// exactly those `srcLen` bytes; NUL bytes among them are data.
+//
+// `dest` MUST have room for 4 * ceil(srcLen / 3) + 1 bytes and MUST NOT overlap
+// `src` (the text runs ahead of the source); otherwise the call writes past
+// `dest` or reads bytes it has already overwritten.
+//
+// A `srcLen` of zero or less is the empty source: no byte is read and `dest`
+// receives only the NUL.
+char* Base64Encode(char* dest, const unsigned char* src, int srcLen);
+
+// Decodes the first `srcLen` characters at `src` into `dest`, without
+// validating them, and never reads past them. Only whole groups of four
+// characters are decoded: G = srcLen / 4 groups (0 when srcLen is zero or less);
+// a trailing partial group of one to three characters is ignored.
+//
+// Each group yields three bytes from the values of its characters; a character
+// outside the alphabet counts as the value 64 by the same formulas, so garbage
+// in gives garbage out, never an error. Only the last group's third and fourth
+// characters are tested for "=": a "=" third leaves one byte of that group, a
+// "=" fourth (with a third that is not "=") leaves two. The decoded bytes (which
+// may hold NULs) are followed by zero bytes up to and including dest[3G];
+// nothing past dest[3G] is written. The output length is not returned.
+//
+// `dest` MUST have room for 3G + 1 bytes, even when padding makes the output
+// shorter, and MUST NOT overlap `src` (the pad test reads the last group after
+// every group has been written); otherwise the call writes past `dest` or
+// decodes bytes it has already overwritten.
+char* Base64Decode(char* dest, const char* src, int srcLen);
+
+#endif  // BASE64_H

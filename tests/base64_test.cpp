@@ -1,0 +1,187 @@
+#include "base64.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "oracle.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+// Pre-fills every destination, so each byte a call writes or leaves is seen.
+constexpr char kJunk = '\x5A';
+constexpr std::size_t kGuardLength = 16;
+
+// The standard alphabet as RFC 4648 section 4 lists it.
+const std::string kRfcAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// A heap block of exactly `bytes.size()` bytes, so that AddressSanitizer catches
+// any read past the source (or any read at all of an empty one).
+std::unique_ptr<char[]> ExactCopy(const std::string& bytes) {
+    std::unique_ptr<char[]> block(new char[bytes.size()]);
+    std::copy(bytes.begin(), bytes.end(), block.get());
+    return block;
+}
+
+// Calls `transform` on a junk-filled destination of `room` bytes plus a guard,
+// checks that it returned the destination and left the guard alone, and
+// returns the `room` bytes.
+template <typename Transform>
+std::string WrittenBytes(std::size_t room, Transform transform) {
+    std::vector<char> dest(room + kGuardLength, kJunk);
+    EXPECT_EQ(transform(dest.data()), dest.data());
+    EXPECT_TRUE(std::all_of(dest.begin() + static_cast<long>(room), dest.end(),
+                            [](char c) { return c == kJunk; }))
+        << "wrote past the " << room << " bytes of room";
+    return std::string(dest.begin(), dest.begin() + static_cast<long>(room));
+}
+
+// The Base64 text of `bytes` with its NUL, as written into exactly 4 ceil(n/3) + 1 bytes.
+std::string Encoded(const std::string& bytes, int srcLen) {
+    const std::unique_ptr<char[]> src = ExactCopy(bytes);
+    const std::size_t room = 4 * ((std::max(srcLen, 0) + 2u) / 3) + 1;
+    return WrittenBytes(room, [&](char* dest) {
+        return Base64Encode(dest, reinterpret_cast<const unsigned char*>(src.get()), srcLen);
+    });
+}
+
+std::string Encoded(const std::string& bytes) {
+    return Encoded(bytes, static_cast<int>(bytes.size()));
+}
+
+// All 3G + 1 bytes the decoder writes for the first `srcLen` characters of `text`.
+std::string Decoded(const std::string& text, int srcLen) {
+    const std::unique_ptr<char[]> src = ExactCopy(text);
+    const std::size_t room = 3 * static_cast<std::size_t>(std::max(srcLen, 0) / 4) + 1;
+    return WrittenBytes(room, [&](char* dest) { return Base64Decode(dest, src.get(), srcLen); });
+}
+
+std::string Decoded(const std::string& text) { return Decoded(text, static_cast<int>(text.size())); }
+
+struct CodecVector {
+    std::string bytes;
+    std::string text;
+};
+
+const CodecVector kCodecVectors[] = {
+    // RFC 4648, section 10.
+    {"", ""},
+    {"f", "Zg=="},
+    {"fo", "Zm8="},
+    {"foo", "Zm9v"},
+    {"foob", "Zm9vYg=="},
+    {"fooba", "Zm9vYmE="},
+    {"foobar", "Zm9vYmFy"},
+    // By hand: all bits set give the last character, all clear the first.
+    {"\xFF\xFF\xFF", "////"},
+    {"\0\0\0"s, "AAAA"},
+    {"f\0o"s, "ZgBv"},
+    // Computed with coreutils base64.
+    {"This is a test for Base64 cypher", "VGhpcyBpcyBhIHRlc3QgZm9yIEJhc2U2NCBjeXBoZXI="},
+};
+
+TEST(Base64Test, VectorsEncodeDecodeAndRoundTrip) {
+    for (const CodecVector& vector : kCodecVectors) {
+        SCOPED_TRACE(vector.text);
+        EXPECT_EQ(Encoded(vector.bytes), vector.text + '\0');
+        // The decoder pads its output with zeros up to 3G + 1 bytes.
+        const std::size_t room = vector.text.size() / 4 * 3 + 1;
+        const std::string padded = vector.bytes + std::string(room - vector.bytes.size(), '\0');
+        EXPECT_EQ(Decoded(vector.text), padded);
+        EXPECT_EQ(Decoded(Encoded(vector.bytes).substr(0, vector.text.size())), padded);
+    }
+}
+
+struct DecoderCase {
+    std::string text;
+    int srcLen;
+    std::string written;  // every byte from dest[0] to dest[3G]
+};
+
+// Worked by hand from the group formulas; characters outside the alphabet have
+// the value 64.
+const DecoderCase kDecoderCases[] = {
+    {"QUJD", 4, "ABC\0"s},
+    {"QUI=", 4, "AB\0\0"s},
+    {"QQ==", 4, "A\0\0\0"s},
+    {"QQ=A", 4, "A\0\0\0"s},  // the third character decides
+    {"====", 4, "\x04\0\0\0"s},
+    {"QQ==QUJD", 8, "A\x10\x40" "ABC\0"s},  // "=" before the last group is no pad
+    {"*+,-", 4, "\x03\xF0\x40\0"s},
+    {"AAAA", 4, "\0\0\0\0"s},
+    {"\x80\xFF\xC3\xA9", 4, "\x04\x10\x40\0"s},
+    // A trailing partial group is ignored; nothing of it is written.
+    {"QUJDQ", 5, "ABC\0"s},
+    {"QUJDQUI", 7, "ABC\0"s},
+    {"QUJ", 3, "\0"s},
+    {"QUJD", 2, "\0"s},
+    // Zero or less: an empty text; the empty source proves nothing is read.
+    {"", 0, "\0"s},
+    {"", -4, "\0"s},
+    {"", INT_MIN, "\0"s},
+};
+
+TEST(Base64Test, DecoderWritesExactlyTheWorkedBytes) {
+    for (const DecoderCase& c : kDecoderCases) {
+        SCOPED_TRACE("\"" + c.text + "\", length " + std::to_string(c.srcLen));
+        EXPECT_EQ(Decoded(c.text, c.srcLen), c.written);
+    }
+}
+
+TEST(Base64Test, EncoderTakesNonPositiveLengthsAsTheEmptySource) {
+    for (int srcLen : {0, -1, -3, INT_MIN}) {
+        SCOPED_TRACE(srcLen);
+        EXPECT_EQ(Encoded("", srcLen), "\0"s);
+    }
+}
+
+TEST(Base64Test, EveryLengthRoundTripsAndMatchesOpenSsl) {
+    // 300 bytes that take every value, NUL included, in a scattered order.
+    std::string source;
+    for (unsigned n = 0; n < 300; ++n) source.push_back(static_cast<char>((n * 167 + 13) & 0xFF));
+
+    for (std::size_t length = 0; length <= source.size(); ++length) {
+        SCOPED_TRACE(length);
+        const std::string bytes = source.substr(0, length);
+        const std::string text = Encoded(bytes);
+        ASSERT_EQ(text, oracle::Base64Encode(bytes) + '\0');
+        const std::string decoded = Decoded(text.substr(0, text.size() - 1));
+        EXPECT_EQ(decoded.substr(0, length), bytes);
+        EXPECT_TRUE(std::all_of(decoded.begin() + static_cast<long>(length), decoded.end(),
+                                [](char c) { return c == '\0'; }));
+    }
+}
+
+TEST(Base64Test, DecodeTableInvertsTheAlphabet) {
+    EXPECT_EQ(std::string(Base64Alphabet), kRfcAlphabet);
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        const std::size_t position = kRfcAlphabet.find(static_cast<char>(byte));
+        EXPECT_EQ(Base64DecodeTable[byte], position == std::string::npos ? 64 : position) << byte;
+    }
+}
+
+// The value 64 contributes by its place in the group: nothing in the first,
+// 0x04 to the first byte in the second, 0x10 to the second byte in the third,
+// 0x40 to the third byte in the fourth (worked from the group formulas).
+TEST(Base64Test, EveryByteOutsideTheAlphabetDecodesAsTheValue64) {
+    const std::string kWrittenFor64At[4] = {"\0\0\0"s, "\x04\0\0"s, "\0\x10\0"s, "\0\0\x40"s};
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        if (kRfcAlphabet.find(static_cast<char>(byte)) != std::string::npos) continue;
+        for (int place = 0; place < 4; ++place) {
+            SCOPED_TRACE("byte " + std::to_string(byte) + " in place " + std::to_string(place));
+            // A whole last group of "A" keeps "=" out of the pad places.
+            std::string text = "AAAAAAAA";
+            text[static_cast<std::size_t>(place)] = static_cast<char>(byte);
+            EXPECT_EQ(Decoded(text), kWrittenFor64At[place] + "\0\0\0\0"s);
+        }
+    }
+}
+
+}  // namespace

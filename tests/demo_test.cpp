@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -18,14 +19,24 @@ std::string ExpectedRc4Lines() {
            "Decoded string: " + sample + " \n";
 }
 
+// Lines 6 to 12: the Base64 demonstration, encoded by OpenSSL.
+std::string ExpectedBase64Lines() {
+    const std::string sample = "This is a test for Base64 cypher";
+    return "\n\nDemo for Base64 \n\n"
+           "Plain text: " + sample + " \n"
+           "Encoded string: " + oracle::Base64Encode(sample) + "\n"
+           "Decoded string: " + sample + "\n";
+}
+
 struct DemoCase {
     const char* name;
     std::vector<std::string> arguments;
     std::string standardInput;
 };
 
-TEST(DemoTest, PrintsTheTranscriptWhateverItsArgumentsAndInput) {
-    const std::string expected = ExpectedRc4Lines();
+TEST(DemoTest, PrintsTheWholeTranscriptWhateverItsArgumentsAndInput) {
+    const std::string expected = ExpectedRc4Lines() + ExpectedBase64Lines();
+    ASSERT_EQ(std::count(expected.begin(), expected.end(), '\n'), 12);
     const DemoCase cases[] = {
         {"no arguments, input at end of file", {}, ""},
         {"arguments, input at end of file", {"--help", "", "%s%n%s", std::string(4096, 'a')}, ""},
@@ -41,6 +52,21 @@ TEST(DemoTest, PrintsTheTranscriptWhateverItsArgumentsAndInput) {
         // The closing wait reads standard input; at end of file there is nothing to move.
         EXPECT_EQ(run.stdinBytesConsumed > 0, !c.standardInput.empty());
     }
+}
+
+TEST(DemoTest, FailedAllocationEndsAfterTheRc4LinesWithFailure) {
+#ifndef FAILING_MALLOC_PATH
+    GTEST_SKIP() << "the allocator cannot be interposed in a sanitizer build";
+#else
+    const ProcessRun run =
+        RunProcess(DEMO_PATH, {}, "x\n", {"LD_PRELOAD=" FAILING_MALLOC_PATH});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.standardOutput, ExpectedRc4Lines());
+    ASSERT_FALSE(run.standardError.empty());
+    EXPECT_EQ(std::count(run.standardError.begin(), run.standardError.end(), '\n'), 1);
+    EXPECT_EQ(run.standardError.back(), '\n');
+    EXPECT_EQ(run.stdinBytesConsumed, 0) << "there is no closing wait";
+#endif
 }
 
 }  // namespace

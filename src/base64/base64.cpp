@@ -27,7 +27,7 @@ const std::uint8_t Base64DecodeTable[256] = {
 
 namespace {
 
-char AlphabetCharacter(unsigned sixBits) { return Base64Alphabet[sixBits & 0x3F]; }
+char AlphabetCharacter(std::uint32_t sixBits) { return Base64Alphabet[sixBits & 0x3F]; }
 
 }  // namespace
 
@@ -37,29 +37,33 @@ char* Base64Encode(char* dest, const unsigned char* src, int srcLen) {
     const int length = srcLen > 0 ? srcLen : 0;
     char* out = dest;
     int offset = 0;
-    for (; offset < length - 2; offset += 3, out += 4) {
-        const unsigned group = (unsigned{src[offset]} << 16) | (unsigned{src[offset + 1]} << 8) |
-                               unsigned{src[offset + 2]};
-        out[0] = AlphabetCharacter(group >> 18);
-        out[1] = AlphabetCharacter(group >> 12);
-        out[2] = AlphabetCharacter(group >> 6);
-        out[3] = AlphabetCharacter(group);
+    // While a byte follows the group, the group is read as the top 24 bits of
+    // four bytes in a row, which lets the compiler use one wide load; the
+    // fourth byte still lies inside the source. The four character stores can
+    // likewise merge into one.
+    for (; offset < length - 3; offset += 3, out += 4) {
+        const unsigned char* group = src + offset;
+        const std::uint32_t bits =
+            ((std::uint32_t{group[0]} << 24) | (std::uint32_t{group[1]} << 16) |
+             (std::uint32_t{group[2]} << 8) | std::uint32_t{group[3]}) >>
+            8;
+        out[0] = AlphabetCharacter(bits >> 18);
+        out[1] = AlphabetCharacter(bits >> 12);
+        out[2] = AlphabetCharacter(bits >> 6);
+        out[3] = AlphabetCharacter(bits);
     }
 
-    const int remaining = length - offset;  // 0, 1 or 2
-    if (remaining & 2) {
-        const unsigned group = (unsigned{src[offset]} << 16) | (unsigned{src[offset + 1]} << 8);
-        out[0] = AlphabetCharacter(group >> 18);
-        out[1] = AlphabetCharacter(group >> 12);
-        out[2] = AlphabetCharacter(group >> 6);
-        out[3] = '=';
-        out += 4;
-    } else if (remaining & 1) {
-        const unsigned group = unsigned{src[offset]} << 16;
-        out[0] = AlphabetCharacter(group >> 18);
-        out[1] = AlphabetCharacter(group >> 12);
-        out[2] = '=';
-        out[3] = '=';
+    // The last one to three bytes, missing bytes counting as zero bits; a
+    // character made of missing bits alone is the pad character.
+    const int remaining = length - offset;
+    if (remaining > 0) {
+        const std::uint32_t bits = (std::uint32_t{src[offset]} << 16) |
+                                   (remaining > 1 ? std::uint32_t{src[offset + 1]} << 8 : 0) |
+                                   (remaining > 2 ? std::uint32_t{src[offset + 2]} : 0);
+        out[0] = AlphabetCharacter(bits >> 18);
+        out[1] = AlphabetCharacter(bits >> 12);
+        out[2] = remaining > 1 ? AlphabetCharacter(bits >> 6) : '=';
+        out[3] = remaining > 2 ? AlphabetCharacter(bits) : '=';
         out += 4;
     }
     *out = '\0';
@@ -71,8 +75,8 @@ char* Base64Decode(char* dest, const char* src, int srcLen) {
     const auto* in = reinterpret_cast<const unsigned char*>(src);
     auto* out = reinterpret_cast<unsigned char*>(dest);
     // No character is tested: a value of 64 simply shifts its bits out of one
-    // byte and into the next by the same formulas, which keeps the loop free of
-    // branches.
+    // byte and into the next by the same formulas, which keeps the loop free
+    // of branches.
     for (int group = 0; group < groups; ++group, in += 4, out += 3) {
         const unsigned s0 = Base64DecodeTable[in[0]];
         const unsigned s1 = Base64DecodeTable[in[1]];

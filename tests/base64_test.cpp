@@ -63,7 +63,9 @@ std::string Decoded(const std::string& text, int srcLen) {
     return WrittenBytes(room, [&](char* dest) { return Base64Decode(dest, src.get(), srcLen); });
 }
 
-std::string Decoded(const std::string& text) { return Decoded(text, static_cast<int>(text.size())); }
+std::string Decoded(const std::string& text) {
+    return Decoded(text, static_cast<int>(text.size()));
+}
 
 struct CodecVector {
     std::string bytes;
@@ -113,7 +115,7 @@ const DecoderCase kDecoderCases[] = {
     {"QQ==", 4, "A\0\0\0"s},
     {"QQ=A", 4, "A\0\0\0"s},  // the third character decides
     {"====", 4, "\x04\0\0\0"s},
-    {"QQ==QUJD", 8, "A\x10\x40" "ABC\0"s},  // "=" before the last group is no pad
+    {"QQ==QUJD", 8, "\x41\x10\x40\x41\x42\x43\0"s},  // "=" before the last group is no pad
     {"*+,-", 4, "\x03\xF0\x40\0"s},
     {"AAAA", 4, "\0\0\0\0"s},
     {"\x80\xFF\xC3\xA9", 4, "\x04\x10\x40\0"s},

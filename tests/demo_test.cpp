@@ -13,19 +13,21 @@ namespace {
 // published RC4 (OpenSSL) and the NUL-avoidance rule, not taken from the demo.
 std::string ExpectedRc4Lines() {
     const std::string sample = "This is a test for RC4 cypher";
-    return "Demo for RC4 \n\n"
-           "Plain text: " + sample + " \n"
-           "Encoded string: " + oracle::Rc4WithNulAvoidance(sample, "Jib") + " \n"
-           "Decoded string: " + sample + " \n";
+    std::string lines = "Demo for RC4 \n\n";
+    lines += "Plain text: " + sample + " \n";
+    lines += "Encoded string: " + oracle::Rc4WithNulAvoidance(sample, "Jib") + " \n";
+    lines += "Decoded string: " + sample + " \n";
+    return lines;
 }
 
 // Lines 6 to 12: the Base64 demonstration, encoded by OpenSSL.
 std::string ExpectedBase64Lines() {
     const std::string sample = "This is a test for Base64 cypher";
-    return "\n\nDemo for Base64 \n\n"
-           "Plain text: " + sample + " \n"
-           "Encoded string: " + oracle::Base64Encode(sample) + "\n"
-           "Decoded string: " + sample + "\n";
+    std::string lines = "\n\nDemo for Base64 \n\n";
+    lines += "Plain text: " + sample + " \n";
+    lines += "Encoded string: " + oracle::Base64Encode(sample) + "\n";
+    lines += "Decoded string: " + sample + "\n";
+    return lines;
 }
 
 struct DemoCase {
@@ -58,8 +60,7 @@ TEST(DemoTest, FailedAllocationEndsAfterTheRc4LinesWithFailure) {
 #ifndef FAILING_MALLOC_PATH
     GTEST_SKIP() << "the allocator cannot be interposed in a sanitizer build";
 #else
-    const ProcessRun run =
-        RunProcess(DEMO_PATH, {}, "x\n", {"LD_PRELOAD=" FAILING_MALLOC_PATH});
+    const ProcessRun run = RunProcess(DEMO_PATH, {}, "x\n", {"LD_PRELOAD=" FAILING_MALLOC_PATH});
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_EQ(run.standardOutput, ExpectedRc4Lines());
     ASSERT_FALSE(run.standardError.empty());

@@ -47,7 +47,7 @@ std::vector<std::uint8_t> RecoverKeystream(const std::string& key, std::size_t l
 std::string RandomText(std::mt19937& random, std::size_t length) {
     std::uniform_int_distribution<int> nonZeroByte(1, 255);
     std::string text(length, '\0');
-    for (char& c : text) c = static_cast<char>(nonZeroByte(random));
+    std::generate(text.begin(), text.end(), [&] { return static_cast<char>(nonZeroByte(random)); });
     return text;
 }
 
@@ -82,9 +82,9 @@ TEST(Crc4Test, MatchesRfc6229Keystreams) {
         const std::vector<std::uint8_t> keystream =
             RecoverKeystream(FromHex(vector.keyHex), vector.offset + 16);
         const std::string expected = FromHex(vector.keystreamHex);
-        EXPECT_EQ(std::string(keystream.begin() + static_cast<long>(vector.offset),
-                              keystream.end()),
-                  expected);
+        EXPECT_EQ(
+            std::string(keystream.begin() + static_cast<long>(vector.offset), keystream.end()),
+            expected);
     }
 }
 
@@ -145,7 +145,7 @@ TEST(Crc4Test, AgreesWithOpenSslAndRoundTripsRandomTexts) {
     std::uniform_int_distribution<std::size_t> keyLength(1, 300);
     std::vector<std::size_t> lengths;
     for (std::size_t length = 1; length <= 70; ++length) lengths.push_back(length);
-    for (std::size_t length : {255, 256, 257, 1000, 4096}) lengths.push_back(length);
+    lengths.insert(lengths.end(), {255, 256, 257, 1000, 4096});
     constexpr char kJunk = '\xA5';
     constexpr std::size_t kJunkLength = 16;
 
@@ -164,11 +164,13 @@ TEST(Crc4Test, AgreesWithOpenSslAndRoundTripsRandomTexts) {
         EXPECT_EQ(cipher.Crypt(buffer.data(), key.c_str()), buffer.data());
         EXPECT_EQ(std::strlen(buffer.data()), length) << "no NUL may appear";
         EXPECT_EQ(std::string(buffer.data(), length), oracle::Rc4WithNulAvoidance(text, key));
-        EXPECT_TRUE(std::equal(tail.begin(), tail.end(), buffer.begin() + static_cast<long>(length)));
+        EXPECT_TRUE(
+            std::equal(tail.begin(), tail.end(), buffer.begin() + static_cast<long>(length)));
 
         EXPECT_EQ(cipher.Crypt(buffer.data(), key.c_str()), buffer.data());
         EXPECT_EQ(std::string(buffer.data(), length), text);
-        EXPECT_TRUE(std::equal(tail.begin(), tail.end(), buffer.begin() + static_cast<long>(length)));
+        EXPECT_TRUE(
+            std::equal(tail.begin(), tail.end(), buffer.begin() + static_cast<long>(length)));
     }
 }
 
@@ -202,7 +204,8 @@ TEST(Crc4Test, StartsAfreshOnEveryCall) {
     std::string rest = text.substr(7);
     reused.Crypt(head.data(), "Secret");
     reused.Crypt(rest.data(), "Secret");
-    EXPECT_EQ(head + rest, Crypted(text.substr(0, 7), "Secret") + Crypted(text.substr(7), "Secret"));
+    EXPECT_EQ(head + rest,
+              Crypted(text.substr(0, 7), "Secret") + Crypted(text.substr(7), "Secret"));
 }
 
 TEST(Crc4Test, OnlyTheFirst256KeyBytesTakePart) {
@@ -235,7 +238,8 @@ protected:
     std::string StorageBytes() const {
         const volatile unsigned char* bytes = storage_;
         std::string copy;
-        for (std::size_t n = 0; n < sizeof storage_; ++n) copy.push_back(static_cast<char>(bytes[n]));
+        for (std::size_t n = 0; n < sizeof storage_; ++n)
+            copy.push_back(static_cast<char>(bytes[n]));
         return copy;
     }
 
@@ -249,8 +253,9 @@ protected:
         EXPECT_NE(keyOffset, std::string::npos);
         EXPECT_GE(keyOffset, 256u);
         std::string state = bytes.substr(keyOffset - 256, 256);
-        std::sort(state.begin(), state.end(),
-                  [](char a, char b) { return static_cast<unsigned char>(a) < static_cast<unsigned char>(b); });
+        std::sort(state.begin(), state.end(), [](char a, char b) {
+            return static_cast<unsigned char>(a) < static_cast<unsigned char>(b);
+        });
         for (std::size_t v = 0; v < 256; ++v) EXPECT_EQ(static_cast<unsigned char>(state[v]), v);
         return keyOffset - 256;
     }

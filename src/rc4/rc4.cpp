@@ -18,6 +18,8 @@ void WipeBytes(std::uint8_t* bytes, std::size_t count) {
 
 }  // namespace
 
+// The scalar fields stay unset: Crypt writes each of them before reading it.
+// cppcheck-suppress uninitMemberVar
 CRC4::CRC4() {
     WipeBytes(m_sbox, sizeof m_sbox);
     WipeBytes(m_keyBuf, sizeof m_keyBuf);

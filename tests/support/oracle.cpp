@@ -32,8 +32,9 @@ std::string Rc4WithNulAvoidance(const std::string& text, const std::string& key)
 
 std::string Base64Encode(const std::string& bytes) {
     std::vector<unsigned char> text(4 * ((bytes.size() + 2) / 3) + 1);
-    const int length = EVP_EncodeBlock(text.data(), reinterpret_cast<const unsigned char*>(bytes.data()),
-                                       static_cast<int>(bytes.size()));
+    const int length =
+        EVP_EncodeBlock(text.data(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                        static_cast<int>(bytes.size()));
     return std::string(text.begin(), text.begin() + length);
 }
 

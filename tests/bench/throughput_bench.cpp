@@ -1,0 +1,128 @@
+// Throughput of the codec and the cipher beside OpenSSL's, at 64 bytes, 4 KiB
+// and 1 MiB. Each pair of peers runs on the same buffers; bytes per second
+// count the plain bytes: the encoder's source, the decoder's output, the text.
+
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <map>
+#include <vector>
+
+#include "base64.h"
+#include "rc4.h"
+
+// The low-level RC4 interface is deprecated in OpenSSL 3 but is its plainest RC4.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/evp.h>
+#include <openssl/rc4.h>
+
+namespace {
+
+constexpr char kKey[] = "0123456789abcdef";
+
+struct Buffers {
+    std::vector<unsigned char> bytes;  // the plain bytes, none of them NUL
+    std::vector<char> text;            // their Base64 text and its NUL
+    std::vector<char> decoded;         // room for the decoder's output
+    std::vector<char> cipherText;      // the bytes again, as a NUL-terminated text
+};
+
+Buffers& BuffersFor(std::size_t length) {
+    static std::map<std::size_t, Buffers> cache;
+    Buffers& buffers = cache[length];
+    if (buffers.bytes.empty()) {
+        for (std::size_t n = 0; n < length; ++n) {
+            buffers.bytes.push_back(static_cast<unsigned char>(1 + n * 131 % 255));
+        }
+        buffers.text.resize(4 * ((length + 2) / 3) + 1);
+        Base64Encode(buffers.text.data(), buffers.bytes.data(), static_cast<int>(length));
+        buffers.decoded.resize(3 * (buffers.text.size() - 1) / 4 + 1);
+        buffers.cipherText.assign(buffers.bytes.begin(), buffers.bytes.end());
+        buffers.cipherText.push_back('\0');
+    }
+    return buffers;
+}
+
+int Length(const Buffers& buffers) { return static_cast<int>(buffers.bytes.size()); }
+int TextLength(const Buffers& buffers) { return static_cast<int>(buffers.text.size() - 1); }
+
+void CountBytes(benchmark::State& state) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+
+void BM_Base64Encode(benchmark::State& state) {
+    Buffers& buffers = BuffersFor(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            Base64Encode(buffers.text.data(), buffers.bytes.data(), Length(buffers)));
+        benchmark::ClobberMemory();
+    }
+    CountBytes(state);
+}
+
+void BM_EVP_EncodeBlock(benchmark::State& state) {
+    Buffers& buffers = BuffersFor(static_cast<std::size_t>(state.range(0)));
+    auto* text = reinterpret_cast<unsigned char*>(buffers.text.data());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(EVP_EncodeBlock(text, buffers.bytes.data(), Length(buffers)));
+        benchmark::ClobberMemory();
+    }
+    CountBytes(state);
+}
+
+void BM_Base64Decode(benchmark::State& state) {
+    Buffers& buffers = BuffersFor(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            Base64Decode(buffers.decoded.data(), buffers.text.data(), TextLength(buffers)));
+        benchmark::ClobberMemory();
+    }
+    CountBytes(state);
+}
+
+void BM_EVP_DecodeBlock(benchmark::State& state) {
+    Buffers& buffers = BuffersFor(static_cast<std::size_t>(state.range(0)));
+    auto* decoded = reinterpret_cast<unsigned char*>(buffers.decoded.data());
+    const auto* text = reinterpret_cast<const unsigned char*>(buffers.text.data());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(EVP_DecodeBlock(decoded, text, TextLength(buffers)));
+        benchmark::ClobberMemory();
+    }
+    CountBytes(state);
+}
+
+// Each Crypt call keys the cipher afresh, so the peer sets its key on every
+// iteration too.
+void BM_CRC4_Crypt(benchmark::State& state) {
+    Buffers& buffers = BuffersFor(static_cast<std::size_t>(state.range(0)));
+    CRC4 cipher;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(cipher.Crypt(buffers.cipherText.data(), kKey));
+        benchmark::ClobberMemory();
+    }
+    CountBytes(state);
+}
+
+void BM_OpenSSL_RC4(benchmark::State& state) {
+    Buffers& buffers = BuffersFor(static_cast<std::size_t>(state.range(0)));
+    auto* text = reinterpret_cast<unsigned char*>(buffers.cipherText.data());
+    RC4_KEY schedule;
+    for (auto _ : state) {
+        RC4_set_key(&schedule, sizeof kKey - 1, reinterpret_cast<const unsigned char*>(kKey));
+        RC4(&schedule, buffers.bytes.size(), text, text);
+        benchmark::ClobberMemory();
+    }
+    CountBytes(state);
+}
+
+}  // namespace
+
+#define DEMO_SIZES Arg(64)->Arg(4 << 10)->Arg(1 << 20)
+BENCHMARK(BM_Base64Encode)->DEMO_SIZES;
+BENCHMARK(BM_EVP_EncodeBlock)->DEMO_SIZES;
+BENCHMARK(BM_Base64Decode)->DEMO_SIZES;
+BENCHMARK(BM_EVP_DecodeBlock)->DEMO_SIZES;
+BENCHMARK(BM_CRC4_Crypt)->DEMO_SIZES;
+BENCHMARK(BM_OpenSSL_RC4)->DEMO_SIZES;
+
+BENCHMARK_MAIN();

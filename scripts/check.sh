@@ -35,6 +35,7 @@ run_tests() {
 run_fuzzers() {
     local harness status=0
     local findings=$build_root/fuzz-findings
+    local -a pids=()
     mkdir -p "$findings"
     for harness in base64_decode base64_roundtrip rc4; do
         mkdir -p "$build_root/fuzz-corpus/$harness"
@@ -43,9 +44,10 @@ run_fuzzers() {
             -artifact_prefix="$findings/$harness-" \
             "$build_root/fuzz-corpus/$harness" "tests/fuzz/corpus/$harness" \
             >"$findings/$harness.log" 2>&1 </dev/null &
+        pids+=("$!")
     done
-    for harness in base64_decode base64_roundtrip rc4; do
-        if wait -n; then :; else status=1; fi
+    for pid in "${pids[@]}"; do
+        wait "$pid" || status=1
     done
     for harness in base64_decode base64_roundtrip rc4; do
         tail -n 1 "$findings/$harness.log" | sed "s/^/$harness: /"

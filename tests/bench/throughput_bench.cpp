@@ -52,7 +52,7 @@ void CountBytes(benchmark::State& state) {
 
 void BM_Base64Encode(benchmark::State& state) {
     Buffers& buffers = BuffersFor(static_cast<std::size_t>(state.range(0)));
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         benchmark::DoNotOptimize(
             Base64Encode(buffers.text.data(), buffers.bytes.data(), Length(buffers)));
         benchmark::ClobberMemory();
@@ -63,7 +63,7 @@ void BM_Base64Encode(benchmark::State& state) {
 void BM_EVP_EncodeBlock(benchmark::State& state) {
     Buffers& buffers = BuffersFor(static_cast<std::size_t>(state.range(0)));
     auto* text = reinterpret_cast<unsigned char*>(buffers.text.data());
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         benchmark::DoNotOptimize(EVP_EncodeBlock(text, buffers.bytes.data(), Length(buffers)));
         benchmark::ClobberMemory();
     }
@@ -72,7 +72,7 @@ void BM_EVP_EncodeBlock(benchmark::State& state) {
 
 void BM_Base64Decode(benchmark::State& state) {
     Buffers& buffers = BuffersFor(static_cast<std::size_t>(state.range(0)));
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         benchmark::DoNotOptimize(
             Base64Decode(buffers.decoded.data(), buffers.text.data(), TextLength(buffers)));
         benchmark::ClobberMemory();
@@ -84,7 +84,7 @@ void BM_EVP_DecodeBlock(benchmark::State& state) {
     Buffers& buffers = BuffersFor(static_cast<std::size_t>(state.range(0)));
     auto* decoded = reinterpret_cast<unsigned char*>(buffers.decoded.data());
     const auto* text = reinterpret_cast<const unsigned char*>(buffers.text.data());
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         benchmark::DoNotOptimize(EVP_DecodeBlock(decoded, text, TextLength(buffers)));
         benchmark::ClobberMemory();
     }
@@ -96,7 +96,7 @@ void BM_EVP_DecodeBlock(benchmark::State& state) {
 void BM_CRC4_Crypt(benchmark::State& state) {
     Buffers& buffers = BuffersFor(static_cast<std::size_t>(state.range(0)));
     CRC4 cipher;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         benchmark::DoNotOptimize(cipher.Crypt(buffers.cipherText.data(), kKey));
         benchmark::ClobberMemory();
     }
@@ -107,7 +107,7 @@ void BM_OpenSSL_RC4(benchmark::State& state) {
     Buffers& buffers = BuffersFor(static_cast<std::size_t>(state.range(0)));
     auto* text = reinterpret_cast<unsigned char*>(buffers.cipherText.data());
     RC4_KEY schedule;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         RC4_set_key(&schedule, sizeof kKey - 1, reinterpret_cast<const unsigned char*>(kKey));
         RC4(&schedule, buffers.bytes.size(), text, text);
         benchmark::ClobberMemory();

@@ -44,6 +44,14 @@ std::vector<std::uint8_t> RecoverKeystream(const std::string& key, std::size_t l
     return keystream;
 }
 
+// A key repeated cyclically to exactly 256 bytes, as the cipher expands it.
+std::string RepeatedTo256(const std::string& key) {
+    std::string repeated;
+    while (repeated.size() < 256) repeated += key;
+    repeated.resize(256);
+    return repeated;
+}
+
 std::string RandomText(std::mt19937& random, std::size_t length) {
     std::uniform_int_distribution<int> nonZeroByte(1, 255);
     std::string text(length, '\0');
@@ -94,8 +102,8 @@ struct TextVector {
     const char* cipherHex;
 };
 
-// The worked examples of the Wikipedia article "RC4"; none of their positions
-// has a keystream byte equal to the data byte.
+// The worked examples of the Wikipedia article "RC4". Their cipher texts hold
+// no zero byte, so the NUL-avoidance rule does not apply anywhere in them.
 const TextVector kClassicVectors[] = {
     {"Key", "Plaintext", "bbf316e8d940af0ad3"},
     {"Wiki", "pedia", "1021bf0420"},
@@ -215,10 +223,7 @@ TEST(Crc4Test, OnlyTheFirst256KeyBytesTakePart) {
     EXPECT_EQ(Crypted(text, prefix + "one tail"), Crypted(text, prefix + "another, longer tail"));
     EXPECT_EQ(Crypted(text, prefix), Crypted(text, prefix + "x"));
 
-    std::string repeated;
-    while (repeated.size() < 256) repeated += "Jib";
-    repeated.resize(256);
-    EXPECT_EQ(Crypted(text, "Jib"), Crypted(text, repeated));
+    EXPECT_EQ(Crypted(text, "Jib"), Crypted(text, RepeatedTo256("Jib")));
 }
 
 // Where the two arrays lie inside a CRC4 object, found by their content after a
@@ -243,15 +248,15 @@ protected:
         return copy;
     }
 
-    // Offset of the state array; the expanded key follows it.
+    // Offset of the state array, the expanded key following it; npos, with a
+    // failure recorded, when the storage holds no such pair.
     std::size_t LocateArrays() const {
-        std::string expandedKey;
-        while (expandedKey.size() < 256) expandedKey += kKey;
-        expandedKey.resize(256);
         const std::string bytes = StorageBytes();
-        const std::size_t keyOffset = bytes.find(expandedKey);
-        EXPECT_NE(keyOffset, std::string::npos);
-        EXPECT_GE(keyOffset, 256u);
+        const std::size_t keyOffset = bytes.find(RepeatedTo256(kKey));
+        if (keyOffset == std::string::npos || keyOffset < 256) {
+            ADD_FAILURE() << "no expanded key after room for the state";
+            return std::string::npos;
+        }
         std::string state = bytes.substr(keyOffset - 256, 256);
         std::sort(state.begin(), state.end(), [](char a, char b) {
             return static_cast<unsigned char>(a) < static_cast<unsigned char>(b);
@@ -273,7 +278,7 @@ TEST_F(Crc4StorageTest, ConstructionAndDestructionZeroBothArrays) {
     char text[] = "This is a test for RC4 cypher";
     cipher->Crypt(text, kKey);
     const std::size_t offset = LocateArrays();
-    ASSERT_FALSE(ArraysAreZero(offset));
+    ASSERT_NE(offset, std::string::npos);
     cipher->~CRC4();
     EXPECT_TRUE(ArraysAreZero(offset));
 

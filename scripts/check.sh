@@ -11,6 +11,7 @@ cd "$(dirname "$0")/.."
 build_root=${BUILD_ROOT:-$PWD/build}
 fuzz_seconds=${FUZZ_SECONDS:-20}
 jobs=$(nproc)
+fuzz_harnesses=(base64_decode base64_roundtrip rc4)
 
 stage() { printf '\n=== %s ===\n' "$*"; }
 
@@ -37,7 +38,7 @@ run_fuzzers() {
     local findings=$build_root/fuzz-findings
     local -a pids=()
     mkdir -p "$findings"
-    for harness in base64_decode base64_roundtrip rc4; do
+    for harness in "${fuzz_harnesses[@]}"; do
         mkdir -p "$build_root/fuzz-corpus/$harness"
         "$build_root/clang-sanitizers/tests/fuzz/fuzz_$harness" \
             -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
@@ -49,7 +50,7 @@ run_fuzzers() {
     for pid in "${pids[@]}"; do
         wait "$pid" || status=1
     done
-    for harness in base64_decode base64_roundtrip rc4; do
+    for harness in "${fuzz_harnesses[@]}"; do
         tail -n 1 "$findings/$harness.log" | sed "s/^/$harness: /"
     done
     if [ "$status" -ne 0 ]; then

@@ -1,4 +1,4 @@
-#include "base64.h"
+#include "text_transform_demo/base64.h"
 
 #include <gtest/gtest.h>
 
@@ -30,17 +30,22 @@ std::unique_ptr<char[]> ExactCopy(const std::string& bytes) {
     return block;
 }
 
-// Calls `transform` on a junk-filled destination of `room` bytes plus a guard,
-// checks that it returned the destination and left the guard alone, and
-// returns the `room` bytes.
+bool AllJunk(std::vector<char>::const_iterator begin, std::vector<char>::const_iterator end) {
+    return std::all_of(begin, end, [](char c) { return c == kJunk; });
+}
+
+// Calls `transform` on a junk-filled destination of `room` bytes between two
+// guards, checks that it returned the destination and left both guards alone,
+// and returns the `room` bytes.
 template <typename Transform>
 std::string WrittenBytes(std::size_t room, Transform transform) {
-    std::vector<char> dest(room + kGuardLength, kJunk);
-    EXPECT_EQ(transform(dest.data()), dest.data());
-    EXPECT_TRUE(std::all_of(dest.begin() + static_cast<long>(room), dest.end(),
-                            [](char c) { return c == kJunk; }))
-        << "wrote past the " << room << " bytes of room";
-    return std::string(dest.begin(), dest.begin() + static_cast<long>(room));
+    std::vector<char> block(kGuardLength + room + kGuardLength, kJunk);
+    const auto dest = block.begin() + static_cast<long>(kGuardLength);
+    const auto end = dest + static_cast<long>(room);
+    EXPECT_EQ(transform(&*dest), &*dest);
+    EXPECT_TRUE(AllJunk(block.begin(), dest)) << "wrote before the destination";
+    EXPECT_TRUE(AllJunk(end, block.end())) << "wrote past the " << room << " bytes of room";
+    return std::string(dest, end);
 }
 
 // The Base64 text of `bytes` with its NUL, as written into exactly 4 ceil(n/3) + 1 bytes.
@@ -134,6 +139,20 @@ TEST(Base64Test, DecoderWritesExactlyTheWorkedBytes) {
     for (const DecoderCase& c : kDecoderCases) {
         SCOPED_TRACE("\"" + c.text + "\", length " + std::to_string(c.srcLen));
         EXPECT_EQ(Decoded(c.text, c.srcLen), c.written);
+    }
+}
+
+// With no whole group there is no last group to test for pad characters: a
+// decoder that tested one anyway would read the two "=" before the source
+// and clear the bytes before the destination.
+TEST(Base64Test, NoWholeGroupLooksAtNothingBeforeTheSource) {
+    const std::string block = "==QUJ";
+    const std::unique_ptr<char[]> bytes = ExactCopy(block);
+    const char* src = bytes.get() + 2;
+    for (int srcLen = 3; srcLen >= -2; --srcLen) {
+        SCOPED_TRACE(srcLen);
+        EXPECT_EQ(WrittenBytes(1, [&](char* dest) { return Base64Decode(dest, src, srcLen); }),
+                  "\0"s);
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,16 @@ TEST(DemoTest, PrintsTheWholeTranscriptWhateverItsArgumentsAndInput) {
         // The closing wait reads standard input; at end of file there is nothing to move.
         EXPECT_EQ(run.stdinBytesConsumed > 0, !c.standardInput.empty());
     }
+}
+
+// A regular file is read whole by the first getchar, so only a pipe that stays
+// open shows a closing wait that reads more than one character: it would
+// block there. The limit only tells a hang from an exit; it measures no speed.
+TEST(DemoTest, ClosingWaitEndsAfterOneCharacterOnAnOpenPipe) {
+    const ProcessRun run = RunProcessOnOpenPipe(DEMO_PATH, "x", std::chrono::seconds(10));
+    ASSERT_FALSE(run.killedAfterTimeLimit) << "still waiting 10 s after one character";
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.standardOutput, ExpectedRc4Lines() + ExpectedBase64Lines());
 }
 
 TEST(DemoTest, FailedAllocationEndsAfterTheRc4LinesWithFailure) {

@@ -1,4 +1,4 @@
-#include "rc4.h"
+#include "text_transform_demo/rc4.h"
 
 #include <gtest/gtest.h>
 

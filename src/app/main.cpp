@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base64.h"
-#include "rc4.h"
+#include "text_transform_demo/base64.h"
+#include "text_transform_demo/rc4.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "base64.h"
+#include "text_transform_demo/base64.h"
 
 const char Base64Alphabet[65] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 

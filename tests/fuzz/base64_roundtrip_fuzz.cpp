@@ -7,8 +7,8 @@
 #include <cstring>
 #include <memory>
 
-#include "base64.h"
 #include "fuzz_check.h"
+#include "text_transform_demo/base64.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#ifndef TESTS_FUZZ_FUZZ_CHECK_H
-#define TESTS_FUZZ_FUZZ_CHECK_H
+#ifndef TEXT_TRANSFORM_DEMO_TESTS_FUZZ_CHECK_H
+#define TEXT_TRANSFORM_DEMO_TESTS_FUZZ_CHECK_H
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,4 +13,4 @@ inline void FuzzCheck(bool holds, const char* property) {
     }
 }
 
-#endif  // TESTS_FUZZ_FUZZ_CHECK_H
+#endif  // TEXT_TRANSFORM_DEMO_TESTS_FUZZ_CHECK_H

@@ -12,7 +12,7 @@
 
 #include "fuzz_check.h"
 #include "oracle.h"
-#include "rc4.h"
+#include "text_transform_demo/rc4.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);

@@ -1,5 +1,5 @@
-#ifndef TESTS_SUPPORT_ORACLE_H
-#define TESTS_SUPPORT_ORACLE_H
+#ifndef TEXT_TRANSFORM_DEMO_TESTS_SUPPORT_ORACLE_H
+#define TEXT_TRANSFORM_DEMO_TESTS_SUPPORT_ORACLE_H
 
 // Independent expectations from OpenSSL's libcrypto, a test-only peer.
 
@@ -22,4 +22,4 @@ std::string Base64Encode(const std::string& bytes);
 
 }  // namespace oracle
 
-#endif  // TESTS_SUPPORT_ORACLE_H
+#endif  // TEXT_TRANSFORM_DEMO_TESTS_SUPPORT_ORACLE_H

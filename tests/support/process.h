@@ -1,9 +1,10 @@
-#ifndef TESTS_SUPPORT_PROCESS_H
-#define TESTS_SUPPORT_PROCESS_H
+#ifndef TEXT_TRANSFORM_DEMO_TESTS_SUPPORT_PROCESS_H
+#define TEXT_TRANSFORM_DEMO_TESTS_SUPPORT_PROCESS_H
 
 // Runs a program as a child process with a given standard input and captures
 // what it does observably.
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@ struct ProcessRun {
     std::string standardOutput;
     std::string standardError;
     long stdinBytesConsumed = -1;  // how far the child moved the stdin file offset
+    bool killedAfterTimeLimit = false;
 };
 
 // `stdinContent` becomes the child's standard input as a regular file, so that
@@ -21,4 +23,11 @@ ProcessRun RunProcess(const std::string& program, const std::vector<std::string>
                       const std::string& stdinContent,
                       const std::vector<std::string>& extraEnvironment = {});
 
-#endif  // TESTS_SUPPORT_PROCESS_H
+// The child's standard input is a pipe that receives `input` and stays open
+// until the child ends, so a read past `input` blocks instead of meeting end
+// of file. A child still running after `timeLimit` is killed.
+// stdinBytesConsumed is not measured.
+ProcessRun RunProcessOnOpenPipe(const std::string& program, const std::string& input,
+                                std::chrono::milliseconds timeLimit);
+
+#endif  // TEXT_TRANSFORM_DEMO_TESTS_SUPPORT_PROCESS_H

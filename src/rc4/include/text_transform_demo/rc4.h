@@ -1,5 +1,5 @@
-#ifndef RC4_H
-#define RC4_H
+#ifndef TEXT_TRANSFORM_DEMO_RC4_H
+#define TEXT_TRANSFORM_DEMO_RC4_H
 
 #include <cstdint>
 
@@ -51,4 +51,4 @@ private:
     std::int32_t m_length;       // key length during set-up, then text length
 };
 
-#endif  // RC4_H
+#endif  // TEXT_TRANSFORM_DEMO_RC4_H

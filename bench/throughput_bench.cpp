@@ -8,8 +8,8 @@
 #include <map>
 #include <vector>
 
-#include "base64.h"
-#include "rc4.h"
+#include "text_transform_demo/base64.h"
+#include "text_transform_demo/rc4.h"
 
 // The low-level RC4 interface is deprecated in OpenSSL 3 but is its plainest RC4.
 #define OPENSSL_SUPPRESS_DEPRECATED

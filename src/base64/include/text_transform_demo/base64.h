@@ -1,5 +1,5 @@
-#ifndef BASE64_H
-#define BASE64_H
+#ifndef TEXT_TRANSFORM_DEMO_BASE64_H
+#define TEXT_TRANSFORM_DEMO_BASE64_H
 
 #include <cstdint>
 
@@ -46,4 +46,4 @@ char* Base64Encode(char* dest, const unsigned char* src, int srcLen);
 // decodes bytes it has already overwritten.
 char* Base64Decode(char* dest, const char* src, int srcLen);
 
-#endif  // BASE64_H
+#endif  // TEXT_TRANSFORM_DEMO_BASE64_H

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "text_transform_demo/base64.h"
@@ -18,7 +19,12 @@
 
 namespace {
 
-constexpr char kKey[] = "0123456789abcdef";
+// Keys of 16 bytes, and of 1 and 3 bytes (the demo's key has 3), cut from one text.
+constexpr char kKeyBytes[] = "0123456789abcdef";
+
+std::string KeyOf(const benchmark::State& state) {
+    return std::string(kKeyBytes, static_cast<std::size_t>(state.range(1)));
+}
 
 struct Buffers {
     std::vector<unsigned char> bytes;  // the plain bytes, none of them NUL
@@ -95,9 +101,10 @@ void BM_EVP_DecodeBlock(benchmark::State& state) {
 // iteration too.
 void BM_CRC4_Crypt(benchmark::State& state) {
     Buffers& buffers = BuffersFor(static_cast<std::size_t>(state.range(0)));
+    const std::string key = KeyOf(state);
     CRC4 cipher;
     for ([[maybe_unused]] auto _ : state) {
-        benchmark::DoNotOptimize(cipher.Crypt(buffers.cipherText.data(), kKey));
+        benchmark::DoNotOptimize(cipher.Crypt(buffers.cipherText.data(), key.c_str()));
         benchmark::ClobberMemory();
     }
     CountBytes(state);
@@ -106,9 +113,11 @@ void BM_CRC4_Crypt(benchmark::State& state) {
 void BM_OpenSSL_RC4(benchmark::State& state) {
     Buffers& buffers = BuffersFor(static_cast<std::size_t>(state.range(0)));
     auto* text = reinterpret_cast<unsigned char*>(buffers.cipherText.data());
+    const std::string key = KeyOf(state);
     RC4_KEY schedule;
     for ([[maybe_unused]] auto _ : state) {
-        RC4_set_key(&schedule, sizeof kKey - 1, reinterpret_cast<const unsigned char*>(kKey));
+        RC4_set_key(&schedule, static_cast<int>(key.size()),
+                    reinterpret_cast<const unsigned char*>(key.data()));
         RC4(&schedule, buffers.bytes.size(), text, text);
         benchmark::ClobberMemory();
     }
@@ -122,7 +131,10 @@ BENCHMARK(BM_Base64Encode)->DEMO_SIZES;
 BENCHMARK(BM_EVP_EncodeBlock)->DEMO_SIZES;
 BENCHMARK(BM_Base64Decode)->DEMO_SIZES;
 BENCHMARK(BM_EVP_DecodeBlock)->DEMO_SIZES;
-BENCHMARK(BM_CRC4_Crypt)->DEMO_SIZES;
-BENCHMARK(BM_OpenSSL_RC4)->DEMO_SIZES;
+// Text length, key length.
+#define RC4_CASES \
+    Args({64, 16})->Args({4 << 10, 16})->Args({1 << 20, 16})->Args({64, 1})->Args({64, 3})
+BENCHMARK(BM_CRC4_Crypt)->RC4_CASES;
+BENCHMARK(BM_OpenSSL_RC4)->RC4_CASES;
 
 BENCHMARK_MAIN();

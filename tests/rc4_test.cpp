@@ -198,6 +198,16 @@ TEST(Crc4Test, EmptyTextOrEmptyKeyLeavesTheBufferAsItWas) {
     }
 }
 
+// The key is read in full before the first text byte is written, so a text
+// may serve as its own key.
+TEST(Crc4Test, TextMayBeItsOwnKey) {
+    const std::string text = "Attack at dawn";
+    std::string buffer = text;
+    CRC4 cipher;
+    EXPECT_EQ(cipher.Crypt(buffer.data(), buffer.data()), buffer.data());
+    EXPECT_EQ(buffer, oracle::Rc4WithNulAvoidance(text, text));
+}
+
 TEST(Crc4Test, StartsAfreshOnEveryCall) {
     const std::string text = "Attack at dawn";
     CRC4 reused;
@@ -250,9 +260,9 @@ protected:
 
     // Offset of the state array, the expanded key following it; npos, with a
     // failure recorded, when the storage holds no such pair.
-    std::size_t LocateArrays() const {
+    std::size_t LocateArrays(const std::string& key = kKey) const {
         const std::string bytes = StorageBytes();
-        const std::size_t keyOffset = bytes.find(RepeatedTo256(kKey));
+        const std::size_t keyOffset = bytes.find(RepeatedTo256(key));
         if (keyOffset == std::string::npos || keyOffset < 256) {
             ADD_FAILURE() << "no expanded key after room for the state";
             return std::string::npos;
@@ -285,6 +295,58 @@ TEST_F(Crc4StorageTest, ConstructionAndDestructionZeroBothArrays) {
     CRC4* fresh = ConstructInJunk();
     EXPECT_TRUE(ArraysAreZero(offset));
     fresh->~CRC4();
+}
+
+// The scalar fields follow the arrays in declaration order: the keystream
+// byte, then five 32-bit fields on their alignment. A change of layout must
+// fail here rather than have the test read the wrong bytes.
+struct ScalarFields {
+    std::uint8_t streamByte;
+    std::int32_t index, ksaJ, i, j, length;
+};
+static_assert(sizeof(CRC4) == sizeof(void*) + 512 + sizeof(ScalarFields),
+              "CRC4 is a vtable pointer, the two arrays and the scalar fields");
+
+// The keystream loop keeps the fields in registers and writes them back when
+// it ends, in rounds of several bytes with a remainder. Whatever the key and
+// text lengths, the fields must then hold the state after the last position,
+// as published RC4 (OpenSSL) reaches it after as many bytes.
+TEST_F(Crc4StorageTest, FieldsHoldTheFinalStateAfterEveryTextLength) {
+    std::mt19937 random(2026);
+    for (std::size_t keyLength : {1, 3, 255, 256, 257, 300}) {
+        const std::string key = RandomText(random, keyLength);
+        for (std::size_t length : {0, 1, 7, 8, 9, 15, 16, 17, 63, 64, 65, 4099}) {
+            SCOPED_TRACE("key length " + std::to_string(keyLength) + ", text length " +
+                         std::to_string(length));
+            const std::string text = RandomText(random, length);
+            std::string buffer = text;
+            CRC4* cipher = ConstructInJunk();
+            cipher->Crypt(buffer.data(), key.c_str());
+            EXPECT_EQ(buffer, oracle::Rc4WithNulAvoidance(text, key));
+
+            const std::size_t offset = LocateArrays(key);
+            ASSERT_NE(offset, std::string::npos);
+            const std::string bytes = StorageBytes();
+            const oracle::Rc4State expected = oracle::Rc4StateAfter(key, length);
+            EXPECT_EQ(bytes.substr(offset, 256),
+                      std::string(expected.permutation.begin(), expected.permutation.end()));
+
+            ScalarFields fields;
+            std::memcpy(&fields, &bytes[offset + 512], sizeof fields);
+            EXPECT_EQ(fields.i, expected.i);
+            EXPECT_EQ(fields.j, expected.j);
+            EXPECT_EQ(fields.index, static_cast<std::int32_t>(length));
+            EXPECT_EQ(fields.length, static_cast<std::int32_t>(length));
+            if (length > 0) {
+                // The byte combined last: the keystream byte, or 0 where it
+                // equalled the data byte.
+                const std::uint8_t last = oracle::Rc4Keystream(key, length).back();
+                const auto data = static_cast<std::uint8_t>(text.back());
+                EXPECT_EQ(fields.streamByte, last == data ? 0 : last);
+            }
+            cipher->~CRC4();
+        }
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "text_transform_demo/rc4.h"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <utility>
@@ -15,6 +17,23 @@ void WipeBytes(std::uint8_t* bytes, std::size_t count) {
         cursor[n] = 0;
     }
 }
+
+// The identity permutation, copied into the state at the start of every call.
+constexpr std::array<std::uint8_t, 256> IdentityPermutation() {
+    std::array<std::uint8_t, 256> values{};
+    for (std::size_t n = 0; n < values.size(); ++n) {
+        values[n] = static_cast<std::uint8_t>(n);
+    }
+    return values;
+}
+constexpr std::array<std::uint8_t, 256> kIdentity = IdentityPermutation();
+
+// Every array subscript is reduced to 0..255 where it is formed, also where
+// its value is in that range already (m_index in the key schedule). That lets
+// Clang prove that a byte store into an array cannot reach the index fields,
+// so it may keep them in registers for a whole loop; GCC draws that
+// conclusion from the array bounds alone.
+constexpr std::int32_t kByteMask = 0xFF;
 
 }  // namespace
 
@@ -37,35 +56,91 @@ char* CRC4::Crypt(char* text, const char* key) {
     m_index = 0;
     m_length = static_cast<std::int32_t>(std::strlen(key));
     if (m_length == 0) {
-        return text;  // nothing to repeat: the expansion below would divide by zero
+        return text;  // nothing to repeat: the key expansion needs one byte at least
     }
+    ExpandKey(key);
+    ScheduleKey();
 
-    // Expand the key to 256 bytes and lay out the identity permutation.
-    for (m_index = 0; m_index < 256; ++m_index) {
-        m_keyBuf[m_index] = static_cast<std::uint8_t>(key[m_index % m_length]);
-        m_sbox[m_index] = static_cast<std::uint8_t>(m_index);
-    }
-
-    // Key schedule: permute the state under the expanded key.
-    for (m_index = 0; m_index < 256; ++m_index) {
-        m_ksaJ = (m_keyBuf[m_index] + m_sbox[m_index] + m_ksaJ) & 0xFF;
-        std::swap(m_sbox[m_index], m_sbox[m_ksaJ]);
-    }
-
-    // Keystream generation, combined with the text one byte at a time.
+    // The key has been read in full, so the text may now be written even where
+    // it is the key's own buffer.
     m_length = static_cast<std::int32_t>(std::strlen(text));
-    for (m_index = 0; m_index < m_length; ++m_index) {
-        m_i = (m_i + 1) & 0xFF;
-        m_j = (m_j + m_sbox[m_i]) & 0xFF;
-        std::swap(m_sbox[m_i], m_sbox[m_j]);
-        m_streamByte = m_sbox[(m_sbox[m_i] + m_sbox[m_j]) & 0xFF];
-        // A keystream byte equal to the data byte would yield NUL and cut the
-        // text short; leaving the byte as it is keeps the call its own inverse,
-        // since the restoring call meets the same keystream byte there.
-        if (m_streamByte == static_cast<std::uint8_t>(text[m_index])) {
-            m_streamByte = 0;
-        }
-        text[m_index] = static_cast<char>(static_cast<std::uint8_t>(text[m_index]) ^ m_streamByte);
-    }
+    m_index = 0;
+    CombineKeystream(text);
     return text;
+}
+
+// Fills m_keyBuf with the key repeated cyclically, and m_sbox with the identity.
+void CRC4::ExpandKey(const char* key) {
+    // The key's own bytes once, at most 256 of them.
+    m_index = std::min<std::int32_t>(m_length, 256);
+    std::memcpy(m_keyBuf, key, static_cast<std::size_t>(m_index));
+    // Then the first m_index bytes, a whole number of key copies, are copied
+    // after themselves, doubling the filled part until all 256 bytes hold key
+    // byte number (position mod m_length). There is no division, and no byte
+    // waits on one stored just before it, as it would when copied singly from
+    // a key of one to three bytes.
+    while (m_index < 256) {
+        std::memcpy(m_keyBuf + m_index, m_keyBuf,
+                    static_cast<std::size_t>(std::min<std::int32_t>(m_index, 256 - m_index)));
+        m_index += std::min<std::int32_t>(m_index, 256 - m_index);
+    }
+    std::memcpy(m_sbox, kIdentity.data(), sizeof m_sbox);
+    m_index = 0;
+}
+
+// RC4's key schedule: permutes the state under the expanded key.
+void CRC4::ScheduleKey() {
+    for (m_index = 0; m_index < 256; ++m_index) {
+        m_ksaJ = (m_keyBuf[m_index & kByteMask] + m_sbox[m_index & kByteMask] + m_ksaJ) & kByteMask;
+        std::swap(m_sbox[m_index & kByteMask], m_sbox[m_ksaJ]);
+    }
+}
+
+// RC4's keystream generator for one position, as published, and its
+// combination with the text byte at m_index.
+void CRC4::CombineOneByte(char* __restrict text) __restrict {
+    m_i = (m_i + 1) & kByteMask;
+    m_j = (m_j + m_sbox[m_i]) & kByteMask;
+    std::swap(m_sbox[m_i], m_sbox[m_j]);
+    m_streamByte = m_sbox[(m_sbox[m_i] + m_sbox[m_j]) & kByteMask];
+    // A keystream byte equal to the data byte would yield NUL and cut the
+    // text short; leaving the byte as it is keeps the call its own inverse,
+    // since the restoring call meets the same keystream byte there.
+    if (m_streamByte == static_cast<std::uint8_t>(text[m_index])) {
+        m_streamByte = 0;
+    }
+    text[m_index] = static_cast<char>(static_cast<std::uint8_t>(text[m_index]) ^ m_streamByte);
+    ++m_index;
+}
+
+// Combines the text from m_index to m_length with the keystream, sixteen
+// bytes a round while sixteen remain. Clang turns the rule and the combination
+// of a round's sixteen bytes into a few vector instructions.
+//
+// `text` and the object MUST NOT overlap, which holds for every caller since
+// the fields are private. Both promises (`__restrict` on `text` and on `this`)
+// let the compiler keep the fields in registers for the whole loop instead of
+// reloading them after every byte store; it writes them back on return.
+void CRC4::CombineKeystream(char* __restrict text) __restrict {
+    while (m_length - m_index >= 16) {
+        CombineOneByte(text);
+        CombineOneByte(text);
+        CombineOneByte(text);
+        CombineOneByte(text);
+        CombineOneByte(text);
+        CombineOneByte(text);
+        CombineOneByte(text);
+        CombineOneByte(text);
+        CombineOneByte(text);
+        CombineOneByte(text);
+        CombineOneByte(text);
+        CombineOneByte(text);
+        CombineOneByte(text);
+        CombineOneByte(text);
+        CombineOneByte(text);
+        CombineOneByte(text);
+    }
+    while (m_index < m_length) {
+        CombineOneByte(text);
+    }
 }

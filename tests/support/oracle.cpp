@@ -6,16 +6,40 @@
 #include <openssl/evp.h>
 #include <openssl/rc4.h>
 
-namespace oracle {
+#include <iterator>
 
-std::vector<std::uint8_t> Rc4Keystream(const std::string& key, std::size_t length) {
+namespace {
+
+// Keys OpenSSL's RC4 with `key` and runs it over `length` zero bytes, which
+// gives the keystream itself; returns the state it ends in.
+RC4_KEY RunRc4(const std::string& key, std::size_t length, std::vector<std::uint8_t>& keystream) {
     RC4_KEY schedule;
     RC4_set_key(&schedule, static_cast<int>(key.size()),
                 reinterpret_cast<const unsigned char*>(key.data()));
     const std::vector<std::uint8_t> zeros(length, 0);
-    std::vector<std::uint8_t> keystream(length);
+    keystream.resize(length);
     RC4(&schedule, length, zeros.data(), keystream.data());
+    return schedule;
+}
+
+}  // namespace
+
+namespace oracle {
+
+std::vector<std::uint8_t> Rc4Keystream(const std::string& key, std::size_t length) {
+    std::vector<std::uint8_t> keystream;
+    RunRc4(key, length, keystream);
     return keystream;
+}
+
+Rc4State Rc4StateAfter(const std::string& key, std::size_t length) {
+    std::vector<std::uint8_t> keystream;
+    const RC4_KEY schedule = RunRc4(key, length, keystream);
+    Rc4State state;
+    state.permutation.assign(std::begin(schedule.data), std::end(schedule.data));
+    state.i = static_cast<int>(schedule.x);
+    state.j = static_cast<int>(schedule.y);
+    return state;
 }
 
 std::string Rc4WithNulAvoidance(const std::string& text, const std::string& key) {

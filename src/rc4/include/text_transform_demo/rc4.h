@@ -39,6 +39,12 @@ public:
     char* Crypt(char* text, const char* key);
 
 private:
+    // The stages of Crypt, in order. Each works on the fields alone.
+    void ExpandKey(const char* key);
+    void ScheduleKey();
+    void CombineKeystream(char* __restrict text) __restrict;
+    void CombineOneByte(char* __restrict text) __restrict;
+
     // Every index, length and keystream byte lives here rather than in locals;
     // m_index and m_length each serve the key set-up first and the text after.
     std::uint8_t m_sbox[256];    // RC4 state S, a permutation of 0..255 once keyed

@@ -1,14 +1,17 @@
-// Throughput of the codec and the cipher beside OpenSSL's, at 64 bytes, 4 KiB
-// and 1 MiB. Each pair of peers runs on the same buffers; bytes per second
-// count the plain bytes: the encoder's source, the decoder's output, the text.
+// Throughput of the codec and the cipher beside OpenSSL's. Each set of peers
+// runs on the same buffers; bytes per second count the plain bytes: the
+// encoder's source, the decoder's output, the cipher's text. Both paths of the
+// codec are measured, and memcpy of exactly the bytes each codec writes.
 
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "base64_paths.h"
 #include "text_transform_demo/base64.h"
 #include "text_transform_demo/rc4.h"
 
@@ -18,6 +21,8 @@
 #include <openssl/rc4.h>
 
 namespace {
+
+namespace ttd = text_transform_demo;
 
 // Keys of 16 bytes, and of 1 and 3 bytes (the demo's key has 3), cut from one text.
 constexpr char kKeyBytes[] = "0123456789abcdef";
@@ -49,6 +54,10 @@ Buffers& BuffersFor(std::size_t length) {
     return buffers;
 }
 
+Buffers& BuffersFor(const benchmark::State& state) {
+    return BuffersFor(static_cast<std::size_t>(state.range(0)));
+}
+
 int Length(const Buffers& buffers) { return static_cast<int>(buffers.bytes.size()); }
 int TextLength(const Buffers& buffers) { return static_cast<int>(buffers.text.size() - 1); }
 
@@ -56,18 +65,43 @@ void CountBytes(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
 
-void BM_Base64Encode(benchmark::State& state) {
-    Buffers& buffers = BuffersFor(static_cast<std::size_t>(state.range(0)));
+using Encoder = char* (*)(char*, const unsigned char*, int);
+using Decoder = char* (*)(char*, const char*, int);
+
+void RunEncoder(benchmark::State& state, Encoder encode) {
+    Buffers& buffers = BuffersFor(state);
     for ([[maybe_unused]] auto _ : state) {
         benchmark::DoNotOptimize(
-            Base64Encode(buffers.text.data(), buffers.bytes.data(), Length(buffers)));
+            encode(buffers.text.data(), buffers.bytes.data(), Length(buffers)));
         benchmark::ClobberMemory();
     }
     CountBytes(state);
 }
 
+void RunDecoder(benchmark::State& state, Decoder decode) {
+    Buffers& buffers = BuffersFor(state);
+    for ([[maybe_unused]] auto _ : state) {
+        benchmark::DoNotOptimize(
+            decode(buffers.decoded.data(), buffers.text.data(), TextLength(buffers)));
+        benchmark::ClobberMemory();
+    }
+    CountBytes(state);
+}
+
+// memcpy of exactly as many bytes as a codec writes into `out`.
+void RunCopy(benchmark::State& state, std::vector<char>& out) {
+    const std::vector<char> source(out.size(), 'x');
+    for ([[maybe_unused]] auto _ : state) {
+        benchmark::DoNotOptimize(std::memcpy(out.data(), source.data(), out.size()));
+        benchmark::ClobberMemory();
+    }
+    CountBytes(state);
+}
+
+void BM_Base64Encode(benchmark::State& state) { RunEncoder(state, Base64Encode); }
+void BM_Base64EncodeScalar(benchmark::State& state) { RunEncoder(state, ttd::Base64EncodeScalar); }
 void BM_EVP_EncodeBlock(benchmark::State& state) {
-    Buffers& buffers = BuffersFor(static_cast<std::size_t>(state.range(0)));
+    Buffers& buffers = BuffersFor(state);
     auto* text = reinterpret_cast<unsigned char*>(buffers.text.data());
     for ([[maybe_unused]] auto _ : state) {
         benchmark::DoNotOptimize(EVP_EncodeBlock(text, buffers.bytes.data(), Length(buffers)));
@@ -75,19 +109,12 @@ void BM_EVP_EncodeBlock(benchmark::State& state) {
     }
     CountBytes(state);
 }
+void BM_MemcpyEncodedText(benchmark::State& state) { RunCopy(state, BuffersFor(state).text); }
 
-void BM_Base64Decode(benchmark::State& state) {
-    Buffers& buffers = BuffersFor(static_cast<std::size_t>(state.range(0)));
-    for ([[maybe_unused]] auto _ : state) {
-        benchmark::DoNotOptimize(
-            Base64Decode(buffers.decoded.data(), buffers.text.data(), TextLength(buffers)));
-        benchmark::ClobberMemory();
-    }
-    CountBytes(state);
-}
-
+void BM_Base64Decode(benchmark::State& state) { RunDecoder(state, Base64Decode); }
+void BM_Base64DecodeScalar(benchmark::State& state) { RunDecoder(state, ttd::Base64DecodeScalar); }
 void BM_EVP_DecodeBlock(benchmark::State& state) {
-    Buffers& buffers = BuffersFor(static_cast<std::size_t>(state.range(0)));
+    Buffers& buffers = BuffersFor(state);
     auto* decoded = reinterpret_cast<unsigned char*>(buffers.decoded.data());
     const auto* text = reinterpret_cast<const unsigned char*>(buffers.text.data());
     for ([[maybe_unused]] auto _ : state) {
@@ -96,11 +123,29 @@ void BM_EVP_DecodeBlock(benchmark::State& state) {
     }
     CountBytes(state);
 }
+void BM_MemcpyDecodedBytes(benchmark::State& state) { RunCopy(state, BuffersFor(state).decoded); }
+
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
+void BM_Base64EncodeAvx2(benchmark::State& state) {
+    if (ttd::Base64PublicPath() != ttd::Base64Path::kAvx2) {
+        state.SkipWithError("this CPU has no AVX2");
+        return;
+    }
+    RunEncoder(state, ttd::Base64EncodeAvx2);
+}
+void BM_Base64DecodeAvx2(benchmark::State& state) {
+    if (ttd::Base64PublicPath() != ttd::Base64Path::kAvx2) {
+        state.SkipWithError("this CPU has no AVX2");
+        return;
+    }
+    RunDecoder(state, ttd::Base64DecodeAvx2);
+}
+#endif
 
 // Each Crypt call keys the cipher afresh, so the peer sets its key on every
 // iteration too.
 void BM_CRC4_Crypt(benchmark::State& state) {
-    Buffers& buffers = BuffersFor(static_cast<std::size_t>(state.range(0)));
+    Buffers& buffers = BuffersFor(state);
     const std::string key = KeyOf(state);
     CRC4 cipher;
     for ([[maybe_unused]] auto _ : state) {
@@ -111,7 +156,7 @@ void BM_CRC4_Crypt(benchmark::State& state) {
 }
 
 void BM_OpenSSL_RC4(benchmark::State& state) {
-    Buffers& buffers = BuffersFor(static_cast<std::size_t>(state.range(0)));
+    Buffers& buffers = BuffersFor(state);
     auto* text = reinterpret_cast<unsigned char*>(buffers.cipherText.data());
     const std::string key = KeyOf(state);
     RC4_KEY schedule;
@@ -126,15 +171,35 @@ void BM_OpenSSL_RC4(benchmark::State& state) {
 
 }  // namespace
 
-#define DEMO_SIZES Arg(64)->Arg(4 << 10)->Arg(1 << 20)
-BENCHMARK(BM_Base64Encode)->DEMO_SIZES;
-BENCHMARK(BM_EVP_EncodeBlock)->DEMO_SIZES;
-BENCHMARK(BM_Base64Decode)->DEMO_SIZES;
-BENCHMARK(BM_EVP_DecodeBlock)->DEMO_SIZES;
+#define CODEC_SIZES Arg(64)->Arg(4 << 10)->Arg(48 << 10)->Arg(1 << 20)
+BENCHMARK(BM_Base64Encode)->CODEC_SIZES;
+BENCHMARK(BM_Base64EncodeScalar)->CODEC_SIZES;
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
+BENCHMARK(BM_Base64EncodeAvx2)->CODEC_SIZES;
+#endif
+BENCHMARK(BM_EVP_EncodeBlock)->CODEC_SIZES;
+BENCHMARK(BM_MemcpyEncodedText)->CODEC_SIZES;
+BENCHMARK(BM_Base64Decode)->CODEC_SIZES;
+BENCHMARK(BM_Base64DecodeScalar)->CODEC_SIZES;
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
+BENCHMARK(BM_Base64DecodeAvx2)->CODEC_SIZES;
+#endif
+BENCHMARK(BM_EVP_DecodeBlock)->CODEC_SIZES;
+BENCHMARK(BM_MemcpyDecodedBytes)->CODEC_SIZES;
+
 // Text length, key length.
 #define RC4_CASES \
     Args({64, 16})->Args({4 << 10, 16})->Args({1 << 20, 16})->Args({64, 1})->Args({64, 3})
 BENCHMARK(BM_CRC4_Crypt)->RC4_CASES;
 BENCHMARK(BM_OpenSSL_RC4)->RC4_CASES;
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    const bool avx2 = ttd::Base64PublicPath() == ttd::Base64Path::kAvx2;
+    benchmark::AddCustomContext("Base64Encode and Base64Decode take",
+                                avx2 ? "the AVX2 path" : "the scalar path");
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

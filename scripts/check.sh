@@ -2,10 +2,11 @@
 # Builds and runs every check of the project, stopping at the first failure:
 # formatting; the builds of CMakePresets.json, each with its tests (GCC and
 # Clang optimised, GCC with link-time optimisation, Clang with debug
-# information under valgrind memcheck, Clang with AddressSanitizer,
-# UndefinedBehaviorSanitizer and libFuzzer); the installed package and the
-# source tree used by outside projects; each libFuzzer harness for a bounded
-# time; clang-tidy and cppcheck; one short run of the benchmark.
+# information under valgrind memcheck, GCC without the codec's vector path,
+# Clang with AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer); the
+# installed package and the source tree used by outside projects; each
+# libFuzzer harness for a bounded time; clang-tidy and cppcheck; one short run
+# of the benchmark and the codec's instruction counts at short lengths.
 #
 # Every tool and library it needs is looked for first. As root on a machine
 # with apt-get, the missing Debian packages are installed; otherwise the
@@ -16,7 +17,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 fuzz_seconds=${FUZZ_SECONDS:-20}
 jobs=$(nproc)
-fuzz_harnesses=(base64_decode base64_roundtrip rc4)
+fuzz_harnesses=(base64_decode base64_paths base64_roundtrip rc4)
 
 stage() { printf '\n=== %s ===\n' "$*"; }
 
@@ -175,6 +176,9 @@ build_and_test clang-release
 stage "Clang, optimised with debug information, with valgrind memcheck"
 build_and_test clang-debuginfo
 
+stage "GCC, optimised, without the vector path"
+build_and_test gcc-scalar
+
 stage "Clang with AddressSanitizer and UndefinedBehaviorSanitizer"
 build_and_test clang-sanitizers
 
@@ -189,9 +193,10 @@ git ls-files 'tests/consumers/*.cpp' | xargs clang-tidy -p build/consumer-packag
 stage "cppcheck"
 cppcheck --library=googletest --enable=warning,style,performance,portability \
     --error-exitcode=1 --inline-suppr --std=c++17 --quiet \
-    -I src/rc4/include -I src/base64/include -I tests/support src tests bench
+    -I src/rc4/include -I src/base64/include -I src/base64 -I tests/support src tests bench
 
-stage "Benchmark, one short run"
+stage "Benchmark, one short run, and instructions per call at short lengths"
 build/gcc-release/bench/text_transform_demo_bench --benchmark_min_time=0.01
+bash bench/count_instructions.sh build/gcc-release
 
 stage "All checks passed"

@@ -1,5 +1,7 @@
 #include "text_transform_demo/base64.h"
 
+#include "base64_paths.h"
+
 const char Base64Alphabet[65] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // One row per 16 byte values, so a reader can check an entry against the
@@ -25,32 +27,50 @@ const std::uint8_t Base64DecodeTable[256] = {
 };
 // clang-format on
 
+namespace text_transform_demo {
+
 namespace {
 
 char AlphabetCharacter(std::uint32_t sixBits) { return Base64Alphabet[sixBits & 0x3F]; }
 
-}  // namespace
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
+char* EncodeLongSource(char* dest, const unsigned char* src, int srcLen);
+char* DecodeLongText(char* dest, const char* src, int srcLen);
+#endif
 
-char* Base64Encode(char* dest, const unsigned char* src, int srcLen) {
+// The scalar encoder. With kMayUseAvx2 it is the public function: a source
+// long enough for a vector block is handed on, to the vector path where the
+// CPU has one. That test sits behind the group loop's own entry test, so a
+// source of up to three bytes runs exactly the scalar instructions, and the
+// hand-over is a tail call, so the function needs no stack frame of its own.
+template <bool kMayUseAvx2>
+char* Encode(char* dest, const unsigned char* src, int srcLen) {
     // A negative length would make the remainder below negative; it means the
     // empty source, as it does for the decoder.
     const int length = srcLen > 0 ? srcLen : 0;
     char* out = dest;
     int offset = 0;
-    // While a byte follows the group, the group is read as the top 24 bits of
-    // four bytes in a row, which lets the compiler use one wide load; the
-    // fourth byte still lies inside the source. The four character stores can
-    // likewise merge into one.
-    for (; offset < length - 3; offset += 3, out += 4) {
-        const unsigned char* group = src + offset;
-        const std::uint32_t bits =
-            ((std::uint32_t{group[0]} << 24) | (std::uint32_t{group[1]} << 16) |
-             (std::uint32_t{group[2]} << 8) | std::uint32_t{group[3]}) >>
-            8;
-        out[0] = AlphabetCharacter(bits >> 18);
-        out[1] = AlphabetCharacter(bits >> 12);
-        out[2] = AlphabetCharacter(bits >> 6);
-        out[3] = AlphabetCharacter(bits);
+    if (length > 3) {
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
+        if (kMayUseAvx2 && length >= kAvx2EncodeMinLength) {
+            return EncodeLongSource(dest, src, length);
+        }
+#endif
+        // While a byte follows the group, the group is read as the top 24 bits
+        // of four bytes in a row, which lets the compiler use one wide load; the
+        // fourth byte still lies inside the source. The four character stores
+        // can likewise merge into one.
+        for (; offset < length - 3; offset += 3, out += 4) {
+            const unsigned char* group = src + offset;
+            const std::uint32_t bits =
+                ((std::uint32_t{group[0]} << 24) | (std::uint32_t{group[1]} << 16) |
+                 (std::uint32_t{group[2]} << 8) | std::uint32_t{group[3]}) >>
+                8;
+            out[0] = AlphabetCharacter(bits >> 18);
+            out[1] = AlphabetCharacter(bits >> 12);
+            out[2] = AlphabetCharacter(bits >> 6);
+            out[3] = AlphabetCharacter(bits);
+        }
     }
 
     // The last one to three bytes, missing bytes counting as zero bits; a
@@ -70,21 +90,18 @@ char* Base64Encode(char* dest, const unsigned char* src, int srcLen) {
     return dest;
 }
 
-char* Base64Decode(char* dest, const char* src, int srcLen) {
+// The scalar decoder; with kMayUseAvx2, the public function, as for Encode.
+template <bool kMayUseAvx2>
+char* Decode(char* dest, const char* src, int srcLen) {
     const int groups = srcLen > 0 ? srcLen / 4 : 0;
-    const auto* in = reinterpret_cast<const unsigned char*>(src);
-    auto* out = reinterpret_cast<unsigned char*>(dest);
-    // No character is tested: a value of 64 simply shifts its bits out of one
-    // byte and into the next by the same formulas, which keeps the loop free
-    // of branches.
-    for (int group = 0; group < groups; ++group, in += 4, out += 3) {
-        const unsigned s0 = Base64DecodeTable[in[0]];
-        const unsigned s1 = Base64DecodeTable[in[1]];
-        const unsigned s2 = Base64DecodeTable[in[2]];
-        const unsigned s3 = Base64DecodeTable[in[3]];
-        out[0] = static_cast<unsigned char>((s0 << 2) | (s1 >> 4));
-        out[1] = static_cast<unsigned char>((s1 << 4) | (s2 >> 2));
-        out[2] = static_cast<unsigned char>((s2 << 6) | s3);
+    if (groups > 0) {
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
+        if (kMayUseAvx2 && groups >= kAvx2DecodeMinGroups) {
+            return DecodeLongText(dest, src, srcLen);
+        }
+#endif
+        Base64DecodeGroups(reinterpret_cast<unsigned char*>(dest),
+                           reinterpret_cast<const unsigned char*>(src), groups);
     }
 
     // Clearing from the first padded byte on also erases what the pad
@@ -97,4 +114,74 @@ char* Base64Decode(char* dest, const char* src, int srcLen) {
         dest[n] = '\0';
     }
     return dest;
+}
+
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
+
+// The features are read once, thread-safely, on first use. The explicit
+// initialisation matters when a caller's static constructor runs the codec
+// before the run-time library has read them.
+bool CpuHasAvx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+bool UseAvx2() {
+    static const bool kHasAvx2 = CpuHasAvx2();
+    return kHasAvx2;
+}
+
+// Kept out of line, so that the functions that hand over to them stay free of
+// calls other than tail calls.
+[[gnu::noinline]] char* EncodeLongSource(char* dest, const unsigned char* src, int srcLen) {
+    return UseAvx2() ? Base64EncodeAvx2(dest, src, srcLen) : Encode<false>(dest, src, srcLen);
+}
+
+[[gnu::noinline]] char* DecodeLongText(char* dest, const char* src, int srcLen) {
+    return UseAvx2() ? Base64DecodeAvx2(dest, src, srcLen) : Decode<false>(dest, src, srcLen);
+}
+
+#endif
+
+}  // namespace
+
+// No character is tested: a value of 64 simply shifts its bits out of one
+// byte and into the next by the same formulas, which keeps the loop free of
+// branches.
+void Base64DecodeGroups(unsigned char* dest, const unsigned char* src, int groups) {
+    for (int group = 0; group < groups; ++group, src += 4, dest += 3) {
+        const unsigned s0 = Base64DecodeTable[src[0]];
+        const unsigned s1 = Base64DecodeTable[src[1]];
+        const unsigned s2 = Base64DecodeTable[src[2]];
+        const unsigned s3 = Base64DecodeTable[src[3]];
+        dest[0] = static_cast<unsigned char>((s0 << 2) | (s1 >> 4));
+        dest[1] = static_cast<unsigned char>((s1 << 4) | (s2 >> 2));
+        dest[2] = static_cast<unsigned char>((s2 << 6) | s3);
+    }
+}
+
+char* Base64EncodeScalar(char* dest, const unsigned char* src, int srcLen) {
+    return Encode<false>(dest, src, srcLen);
+}
+
+char* Base64DecodeScalar(char* dest, const char* src, int srcLen) {
+    return Decode<false>(dest, src, srcLen);
+}
+
+Base64Path Base64PublicPath() {
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
+    return UseAvx2() ? Base64Path::kAvx2 : Base64Path::kScalar;
+#else
+    return Base64Path::kScalar;
+#endif
+}
+
+}  // namespace text_transform_demo
+
+char* Base64Encode(char* dest, const unsigned char* src, int srcLen) {
+    return text_transform_demo::Encode<true>(dest, src, srcLen);
+}
+
+char* Base64Decode(char* dest, const char* src, int srcLen) {
+    return text_transform_demo::Decode<true>(dest, src, srcLen);
 }

@@ -1,0 +1,293 @@
+// The AVX2 path of the codec: the same results as the scalar code in
+// base64.cpp, 24 bytes or 32 characters at a time. The technique is the one
+// Muła and Lemire describe for Base64 with AVX2: byte shuffles move the bits
+// of each group into place, a 16-entry shuffle does the table look-up of 32
+// characters at once, and multiplications shift several fields in one step.
+//
+// The functions carry target("avx2") instead of the file being built with
+// -mavx2, so no inline function from a header is compiled for AVX2 here and
+// then picked by the linker for callers on other CPUs.
+
+#include "base64_paths.h"
+
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
+
+#include <immintrin.h>
+
+#include <cstddef>
+
+#define TEXT_TRANSFORM_DEMO_AVX2 __attribute__((target("avx2")))
+
+namespace text_transform_demo {
+
+namespace {
+
+// Encoding ------------------------------------------------------------------
+
+// A block's 24 bytes are handled twelve to a 128-bit lane, since the byte
+// shuffles work within lanes. Each group of three bytes a, b, c is laid out
+// as the 32-bit element with bytes b, a, c, b: its low half is then the
+// 16-bit value a:b and its high half b:c, which hold the first two and the
+// last two 6-bit fields.
+constexpr char kSpreadFirst[16] = {1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10};
+
+// A block that may start the source, where nothing before it may be read: it
+// comes in two 16-byte halves, the second reaching 4 bytes past the block.
+TEXT_TRANSFORM_DEMO_AVX2 __m256i LoadBlockAlone(const unsigned char* src) {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 12));
+    const __m256i bytes = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+    const __m128i spread = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSpreadFirst));
+    return _mm256_shuffle_epi8(bytes, _mm256_broadcastsi128_si256(spread));
+}
+
+// A block after another comes in one load from 4 bytes before it, which
+// belong to the block before; its first lane then starts 4 bytes in.
+TEXT_TRANSFORM_DEMO_AVX2 __m256i LoadBlockAfterAnother(const unsigned char* src) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src - 4));
+    const __m256i spread =
+        _mm256_setr_epi8(5, 4, 6, 5, 8, 7, 9, 8, 11, 10, 12, 11, 14, 13, 15, 14,  //
+                         1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10);
+    return _mm256_shuffle_epi8(bytes, spread);
+}
+
+// Moves the four 6-bit fields of each group into the low six bits of the
+// element's four bytes, in text order. In a:b the first field is bits 15..10
+// and the second bits 9..4; in b:c the third is bits 11..6 and the fourth
+// bits 5..0. A high multiply by 2^6 (a:b) and 2^10 (b:c) shifts the first and
+// third right by 10 and 6, into bytes 0 and 2; a low multiply shifts the
+// second left by 4 and the fourth by 8, into bytes 1 and 3. The masks keep
+// the fields apart, so the products never overlap.
+//
+// The low multiplier of a:b is 2^4 + 2^12, not 2^4: the second field starts
+// at bit 4, so its product by 2^12 lies wholly above bit 15 and is dropped.
+// With powers of two in every lane, Clang would replace the one multiply by
+// two shifts and a blend, which runs slower here.
+TEXT_TRANSFORM_DEMO_AVX2 __m256i SplitIntoFields(__m256i groups) {
+    const __m256i firstAndThird = _mm256_and_si256(groups, _mm256_set1_epi32(0x0FC0FC00));
+    const __m256i secondAndFourth = _mm256_and_si256(groups, _mm256_set1_epi32(0x003F03F0));
+    return _mm256_or_si256(_mm256_mulhi_epu16(firstAndThird, _mm256_set1_epi32(0x04000040)),
+                           _mm256_mullo_epi16(secondAndFourth, _mm256_set1_epi32(0x01001010)));
+}
+
+// Maps each value 0..63 to its alphabet character by adding what separates
+// the value from the character, which is the same within each of five ranges.
+// The range is numbered so that a 16-entry shuffle can look the addend up:
+// saturating subtraction of 51 gives 0 for 0..51 and 1..12 for 52..63, and
+// one more for every value from 26 up separates 0..25 (0) from 26..51 (1).
+// That leaves 2..11 for the digits, 12 for 62 and 13 for 63.
+TEXT_TRANSFORM_DEMO_AVX2 __m256i ToAlphabet(__m256i values) {
+    const __m256i fromTwentySix = _mm256_cmpgt_epi8(values, _mm256_set1_epi8(25));
+    const __m256i range =
+        _mm256_sub_epi8(_mm256_subs_epu8(values, _mm256_set1_epi8(51)), fromTwentySix);
+    constexpr char kDigit = '0' - 52;
+    const __m256i addends =
+        _mm256_setr_epi8('A', 'a' - 26, kDigit, kDigit, kDigit, kDigit, kDigit, kDigit, kDigit,
+                         kDigit, kDigit, kDigit, '+' - 62, '/' - 63, 0, 0,  //
+                         'A', 'a' - 26, kDigit, kDigit, kDigit, kDigit, kDigit, kDigit, kDigit,
+                         kDigit, kDigit, kDigit, '+' - 62, '/' - 63, 0, 0);
+    return _mm256_add_epi8(values, _mm256_shuffle_epi8(addends, range));
+}
+
+TEXT_TRANSFORM_DEMO_AVX2 void StoreText(char* dest, __m256i groups) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest), ToAlphabet(SplitIntoFields(groups)));
+}
+
+// Decoding ------------------------------------------------------------------
+
+TEXT_TRANSFORM_DEMO_AVX2 __m256i LoadChars(const unsigned char* src) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
+}
+
+TEXT_TRANSFORM_DEMO_AVX2 __m256i HighNibbles(__m256i chars) {
+    return _mm256_and_si256(_mm256_srli_epi32(chars, 4), _mm256_set1_epi8(0x0F));
+}
+
+// Nonzero exactly in the bytes of characters outside the alphabet, found from
+// their two nibbles. Each high nibble that alphabet characters can have gets
+// a class bit: 2 and 3 one each, 4 and 6 one together (low nibbles 1..15 are
+// letters), 5 and 7 one together (low nibbles 0..10); every other high nibble
+// gets a fifth bit. A low nibble's entry holds the bits of the classes it is
+// no character in, and the fifth bit always. A character is in the alphabet
+// exactly when the two entries share no bit.
+TEXT_TRANSFORM_DEMO_AVX2 __m256i OutsideAlphabet(__m256i chars) {
+    const __m256i classOfHigh = _mm256_setr_epi8(0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08,
+                                                 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10,  //
+                                                 0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08,
+                                                 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10);
+    // 0x01 unless the low nibble is B or F ('+', '/'); 0x02 from A up (digits
+    // end at 9); 0x04 for 0 ('@', '`'); 0x08 from B up (Z and z are A);
+    // 0x10 always.
+    const __m256i classesMissingLow =
+        _mm256_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A,
+                         0x1B, 0x1B, 0x1B, 0x1A,  //
+                         0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A,
+                         0x1B, 0x1B, 0x1B, 0x1A);
+    const __m256i lowNibbles = _mm256_and_si256(chars, _mm256_set1_epi8(0x0F));
+    return _mm256_and_si256(_mm256_shuffle_epi8(classOfHigh, HighNibbles(chars)),
+                            _mm256_shuffle_epi8(classesMissingLow, lowNibbles));
+}
+
+TEXT_TRANSFORM_DEMO_AVX2 bool NoneMarked(__m256i marks) {
+    return _mm256_testz_si256(marks, marks) != 0;
+}
+
+// Maps alphabet characters to their values by adding what separates them,
+// looked up by high nibble: 2 is '+', 3 the digits, 4 and 5 the capitals, 6
+// and 7 the small letters. '/' shares high nibble 2 with '+', so its index is
+// lowered to 1 by adding its comparison mask (-1).
+TEXT_TRANSFORM_DEMO_AVX2 __m256i ToValues(__m256i chars, __m256i highNibbles) {
+    const __m256i addends = _mm256_setr_epi8(
+        0, 63 - '/', 62 - '+', 52 - '0', -'A', -'A', 26 - 'a', 26 - 'a', 0, 0, 0, 0, 0, 0, 0, 0,  //
+        0, 63 - '/', 62 - '+', 52 - '0', -'A', -'A', 26 - 'a', 26 - 'a', 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m256i slashes = _mm256_cmpeq_epi8(chars, _mm256_set1_epi8('/'));
+    return _mm256_add_epi8(chars,
+                           _mm256_shuffle_epi8(addends, _mm256_add_epi8(highNibbles, slashes)));
+}
+
+// Joins the four values s0..s3 of each group into its three bytes, twelve
+// to a lane. Multiply-adds first form s0 * 2^6 + s1 and s2 * 2^6 + s3 in 16
+// bits, then (s0:s1) * 2^12 + s2:s3 in 32 bits: the group's 24 bits, least
+// significant byte first. A shuffle picks each element's three bytes in text
+// order.
+TEXT_TRANSFORM_DEMO_AVX2 __m256i PackGroups(__m256i values) {
+    const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
+    const __m256i groups = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
+    const __m256i gather =
+        _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1,  //
+                         2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    return _mm256_shuffle_epi8(groups, gather);
+}
+
+// Writes a block's 24 bytes as two lanes of 16, the second over the first's
+// last 4, and 4 bytes after the block that later code overwrites.
+TEXT_TRANSFORM_DEMO_AVX2 void StoreBytes(unsigned char* dest, __m256i chars) {
+    const __m256i bytes = PackGroups(ToValues(chars, HighNibbles(chars)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dest), _mm256_castsi256_si128(bytes));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + 12), _mm256_extracti128_si256(bytes, 1));
+}
+
+constexpr int kBlockGroups = kAvx2DecodeBlockChars / 4;
+constexpr int kBlockBytes = 3 * kBlockGroups;
+
+// Where decoding stands: the next group's characters and bytes, and how many
+// whole groups are left.
+struct DecodeCursor {
+    const unsigned char* in;
+    unsigned char* out;
+    int groups;
+
+    void Advance(int by) {
+        in += std::ptrdiff_t{4} * by;
+        out += std::ptrdiff_t{3} * by;
+        groups -= by;
+    }
+};
+
+// Decodes rounds of two blocks, with one alphabet test for both, from `in`
+// on while the text's last group lies beyond them, `groups` being the whole
+// groups left there; returns how many groups it decoded, stopping at the end
+// or at a round holding a character outside the alphabet. It is kept out of
+// line and calls nothing, so that both compilers keep its constants in
+// registers for the whole loop.
+[[gnu::noinline]] TEXT_TRANSFORM_DEMO_AVX2 int DecodeRoundsInAlphabet(unsigned char* out,
+                                                                      const unsigned char* in,
+                                                                      int groups) {
+    DecodeCursor at{in, out, groups};
+    for (; at.groups > 2 * kBlockGroups; at.Advance(2 * kBlockGroups)) {
+        const __m256i first = LoadChars(at.in);
+        const __m256i second = LoadChars(at.in + kAvx2DecodeBlockChars);
+        if (!NoneMarked(_mm256_or_si256(OutsideAlphabet(first), OutsideAlphabet(second)))) break;
+        StoreBytes(at.out, first);
+        StoreBytes(at.out + kBlockBytes, second);
+    }
+    return groups - at.groups;
+}
+
+// Decodes one block at `at` and moves past it. `at` MUST have more groups
+// left than the block holds.
+TEXT_TRANSFORM_DEMO_AVX2 void DecodeBlock(DecodeCursor& at) {
+    const __m256i chars = LoadChars(at.in);
+    if (NoneMarked(OutsideAlphabet(chars))) {
+        StoreBytes(at.out, chars);
+    } else {
+        Base64DecodeGroups(at.out, at.in, kBlockGroups);
+    }
+    at.Advance(kBlockGroups);
+}
+
+}  // namespace
+
+TEXT_TRANSFORM_DEMO_AVX2 char* Base64EncodeAvx2(char* dest, const unsigned char* src, int srcLen) {
+    constexpr int kBlockChars = 32;
+    const unsigned char* in = src;
+    const unsigned char* const end = src + (srcLen > 0 ? srcLen : 0);
+    char* out = dest;
+    if (end - in >= kAvx2EncodeMinLength) {
+        StoreText(out, LoadBlockAlone(in));
+        in += kAvx2EncodeBlockBytes;
+        out += kBlockChars;
+        // Two blocks a round while there is room for both; then at most one.
+        while (end - in >= kAvx2EncodeBlockBytes + kAvx2EncodeMinLength) {
+            StoreText(out, LoadBlockAfterAnother(in));
+            in += kAvx2EncodeBlockBytes;
+            out += kBlockChars;
+            StoreText(out, LoadBlockAfterAnother(in));
+            in += kAvx2EncodeBlockBytes;
+            out += kBlockChars;
+        }
+        if (end - in >= kAvx2EncodeMinLength) {
+            StoreText(out, LoadBlockAfterAnother(in));
+            in += kAvx2EncodeBlockBytes;
+            out += kBlockChars;
+        }
+        // Of the last 4 to 27 bytes, a block more takes all but 4 to 6: it
+        // steps back over whole groups already encoded, whose characters it
+        // writes again unchanged, and leaves the scalar code a group or two
+        // rather than up to nine.
+        if (end - in > 6) {
+            const std::ptrdiff_t back = (kAvx2EncodeMinLength - (end - in) + 2) / 3;  // groups
+            in -= 3 * back;
+            out -= 4 * back;
+            StoreText(out, LoadBlockAlone(in));
+            in += kAvx2EncodeBlockBytes;
+            out += kBlockChars;
+        }
+    }
+    // The rest is a whole number of groups into the source, so its own
+    // encoding, padding and NUL included, is the rest of the text.
+    Base64EncodeScalar(out, in, static_cast<int>(end - in));
+    return dest;
+}
+
+TEXT_TRANSFORM_DEMO_AVX2 char* Base64DecodeAvx2(char* dest, const char* src, int srcLen) {
+    const int groups = srcLen > 0 ? srcLen / 4 : 0;
+    DecodeCursor at{reinterpret_cast<const unsigned char*>(src),
+                    reinterpret_cast<unsigned char*>(dest), groups};
+    // A round holding a character outside the alphabet goes to the scalar
+    // formulas, which carry its value 64 into the neighbouring bits exactly.
+    for (;;) {
+        at.Advance(DecodeRoundsInAlphabet(at.out, at.in, at.groups));
+        if (at.groups <= 2 * kBlockGroups) break;
+        Base64DecodeGroups(at.out, at.in, 2 * kBlockGroups);
+        at.Advance(2 * kBlockGroups);
+    }
+    // Then at most one block, and one more that ends just before the text's
+    // last group: it steps back over groups already decoded, whose bytes it
+    // writes again unchanged, and leaves the scalar code that group alone.
+    if (at.groups > kBlockGroups) DecodeBlock(at);
+    if (at.groups > 1 && groups > kBlockGroups) {
+        at.Advance(at.groups - (kBlockGroups + 1));
+        DecodeBlock(at);
+    }
+    // The rest starts on a group; its last group is the text's last, so its
+    // pad test and its clearing up to dest[3G] are the text's own.
+    const auto decodedChars = static_cast<int>(reinterpret_cast<const char*>(at.in) - src);
+    Base64DecodeScalar(reinterpret_cast<char*>(at.out), reinterpret_cast<const char*>(at.in),
+                       srcLen - decodedChars);
+    return dest;
+}
+
+}  // namespace text_transform_demo
+
+#endif  // TEXT_TRANSFORM_DEMO_BASE64_AVX2

@@ -1,0 +1,58 @@
+#ifndef TEXT_TRANSFORM_DEMO_BASE64_PATHS_H
+#define TEXT_TRANSFORM_DEMO_BASE64_PATHS_H
+
+// The two paths behind Base64Encode and Base64Decode. Each is a complete codec
+// with the public signature and contract, and both give the same bytes on
+// every input. Internal to the library and its tests; never installed.
+
+#include <cstdint>
+
+// The vector path exists on x86-64 unless the build leaves it out. Whether it
+// runs is decided on the CPU at run time.
+#if defined(__x86_64__) && !defined(TEXT_TRANSFORM_DEMO_NO_SIMD)
+#define TEXT_TRANSFORM_DEMO_BASE64_AVX2 1
+#endif
+
+namespace text_transform_demo {
+
+enum class Base64Path { kScalar, kAvx2 };
+
+// The path that Base64Encode and Base64Decode take in this process: kAvx2
+// where the vector path is built and the CPU has AVX2, kScalar otherwise.
+Base64Path Base64PublicPath();
+
+// The readable reference, and the whole codec on any other CPU.
+char* Base64EncodeScalar(char* dest, const unsigned char* src, int srcLen);
+char* Base64DecodeScalar(char* dest, const char* src, int srcLen);
+
+// The decoder's group formulas alone: writes the 3 * `groups` bytes of the
+// `groups` whole groups at `src`, with no pad handling and no NUL. Every
+// character outside the alphabet counts as the value 64.
+void Base64DecodeGroups(unsigned char* dest, const unsigned char* src, int groups);
+
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
+
+// The encoder's block: 24 source bytes become 32 characters. A block also
+// reads the 4 bytes after it, so it runs while 28 bytes remain; the last 4 to
+// 27 bytes, and every source shorter than 28, go to the scalar code.
+constexpr int kAvx2EncodeBlockBytes = 24;
+constexpr int kAvx2EncodeMinLength = kAvx2EncodeBlockBytes + 4;
+
+// The decoder's block: 32 characters (8 groups) become 24 bytes, stored with
+// 4 more bytes after them that later code overwrites. A block runs while 9
+// groups remain, so that store stays within dest[3G] and the last group, with
+// its pad test, always goes to the scalar code. A block holding any character
+// outside the alphabet is decoded by the scalar formulas.
+constexpr int kAvx2DecodeBlockChars = 32;
+constexpr int kAvx2DecodeMinGroups = kAvx2DecodeBlockChars / 4 + 1;
+
+// Both MUST run only where Base64PublicPath() is kAvx2; on a CPU without AVX2
+// they stop the process with an illegal instruction.
+char* Base64EncodeAvx2(char* dest, const unsigned char* src, int srcLen);
+char* Base64DecodeAvx2(char* dest, const char* src, int srcLen);
+
+#endif
+
+}  // namespace text_transform_demo
+
+#endif  // TEXT_TRANSFORM_DEMO_BASE64_PATHS_H

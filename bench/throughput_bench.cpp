@@ -32,10 +32,11 @@ std::string KeyOf(const benchmark::State& state) {
 }
 
 struct Buffers {
-    std::vector<unsigned char> bytes;  // the plain bytes, none of them NUL
-    std::vector<char> text;            // their Base64 text and its NUL
-    std::vector<char> decoded;         // room for the decoder's output
-    std::vector<char> cipherText;      // the bytes again, as a NUL-terminated text
+    std::vector<unsigned char> bytes;      // the plain bytes, none of them NUL
+    std::vector<char> text;                // their Base64 text and its NUL
+    std::vector<char> decoded;             // room for the decoder's output
+    std::vector<char> cipherText;          // the bytes again, as a NUL-terminated text
+    std::vector<unsigned char> rc4Output;  // OpenSSL's RC4 of them, kept apart
 };
 
 Buffers& BuffersFor(std::size_t length) {
@@ -50,6 +51,7 @@ Buffers& BuffersFor(std::size_t length) {
         buffers.decoded.resize(3 * (buffers.text.size() - 1) / 4 + 1);
         buffers.cipherText.assign(buffers.bytes.begin(), buffers.bytes.end());
         buffers.cipherText.push_back('\0');
+        buffers.rc4Output.resize(length);
     }
     return buffers;
 }
@@ -88,11 +90,13 @@ void RunDecoder(benchmark::State& state, Decoder decode) {
     CountBytes(state);
 }
 
-// memcpy of exactly as many bytes as a codec writes into `out`.
-void RunCopy(benchmark::State& state, std::vector<char>& out) {
+// memcpy of exactly as many bytes as a codec writes into `out`, into a
+// buffer of its own so that the codecs' buffers stay as they are.
+void RunCopy(benchmark::State& state, const std::vector<char>& out) {
     const std::vector<char> source(out.size(), 'x');
+    std::vector<char> copy(out.size());
     for ([[maybe_unused]] auto _ : state) {
-        benchmark::DoNotOptimize(std::memcpy(out.data(), source.data(), out.size()));
+        benchmark::DoNotOptimize(std::memcpy(copy.data(), source.data(), copy.size()));
         benchmark::ClobberMemory();
     }
     CountBytes(state);
@@ -155,15 +159,17 @@ void BM_CRC4_Crypt(benchmark::State& state) {
     CountBytes(state);
 }
 
+// OpenSSL's RC4 yields NUL bytes, so it writes to a buffer of its own: in
+// place, it would cut short the text that CRC4 is measured on.
 void BM_OpenSSL_RC4(benchmark::State& state) {
     Buffers& buffers = BuffersFor(state);
-    auto* text = reinterpret_cast<unsigned char*>(buffers.cipherText.data());
+    const auto* text = reinterpret_cast<const unsigned char*>(buffers.cipherText.data());
     const std::string key = KeyOf(state);
     RC4_KEY schedule;
     for ([[maybe_unused]] auto _ : state) {
         RC4_set_key(&schedule, static_cast<int>(key.size()),
                     reinterpret_cast<const unsigned char*>(key.data()));
-        RC4(&schedule, buffers.bytes.size(), text, text);
+        RC4(&schedule, buffers.bytes.size(), text, buffers.rc4Output.data());
         benchmark::ClobberMemory();
     }
     CountBytes(state);

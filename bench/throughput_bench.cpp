@@ -37,7 +37,13 @@ struct Buffers {
     std::vector<char> decoded;             // room for the decoder's output
     std::vector<char> cipherText;          // the bytes again, as a NUL-terminated text
     std::vector<unsigned char> rc4Output;  // OpenSSL's RC4 of them, kept apart
+    std::vector<char> copyArea;            // memcpy's source and destination
 };
+
+// memcpy of `count` bytes, as many as a codec writes, between two buffers of
+// its own set up once. They lie 2 KiB apart modulo 4 KiB: at a distance near
+// a multiple of 4 KiB, the copy's loads would wait on unrelated stores.
+std::size_t CopyDistance(std::size_t count) { return (count + 4095) / 4096 * 4096 + 2048; }
 
 Buffers& BuffersFor(std::size_t length) {
     static std::map<std::size_t, Buffers> cache;
@@ -52,6 +58,7 @@ Buffers& BuffersFor(std::size_t length) {
         buffers.cipherText.assign(buffers.bytes.begin(), buffers.bytes.end());
         buffers.cipherText.push_back('\0');
         buffers.rc4Output.resize(length);
+        buffers.copyArea.resize(CopyDistance(buffers.text.size()) + buffers.text.size());
     }
     return buffers;
 }
@@ -90,13 +97,11 @@ void RunDecoder(benchmark::State& state, Decoder decode) {
     CountBytes(state);
 }
 
-// memcpy of exactly as many bytes as a codec writes into `out`, into a
-// buffer of its own so that the codecs' buffers stay as they are.
-void RunCopy(benchmark::State& state, const std::vector<char>& out) {
-    const std::vector<char> source(out.size(), 'x');
-    std::vector<char> copy(out.size());
+void RunCopy(benchmark::State& state, std::size_t count) {
+    char* from = BuffersFor(state).copyArea.data();
+    char* to = from + CopyDistance(count);
     for ([[maybe_unused]] auto _ : state) {
-        benchmark::DoNotOptimize(std::memcpy(copy.data(), source.data(), copy.size()));
+        benchmark::DoNotOptimize(std::memcpy(to, from, count));
         benchmark::ClobberMemory();
     }
     CountBytes(state);
@@ -113,7 +118,9 @@ void BM_EVP_EncodeBlock(benchmark::State& state) {
     }
     CountBytes(state);
 }
-void BM_MemcpyEncodedText(benchmark::State& state) { RunCopy(state, BuffersFor(state).text); }
+void BM_MemcpyEncodedText(benchmark::State& state) {
+    RunCopy(state, BuffersFor(state).text.size());
+}
 
 void BM_Base64Decode(benchmark::State& state) { RunDecoder(state, Base64Decode); }
 void BM_Base64DecodeScalar(benchmark::State& state) { RunDecoder(state, ttd::Base64DecodeScalar); }
@@ -127,7 +134,9 @@ void BM_EVP_DecodeBlock(benchmark::State& state) {
     }
     CountBytes(state);
 }
-void BM_MemcpyDecodedBytes(benchmark::State& state) { RunCopy(state, BuffersFor(state).decoded); }
+void BM_MemcpyDecodedBytes(benchmark::State& state) {
+    RunCopy(state, BuffersFor(state).decoded.size());
+}
 
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
 void BM_Base64EncodeAvx2(benchmark::State& state) {

@@ -29,7 +29,7 @@ namespace {
 // as the 32-bit element with bytes b, a, c, b: its low half is then the
 // 16-bit value a:b and its high half b:c, which hold the first two and the
 // last two 6-bit fields.
-constexpr char kSpreadFirst[16] = {1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10};
+constexpr char kSpreadInLane[16] = {1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10};
 
 // A block that may start the source, where nothing before it may be read: it
 // comes in two 16-byte halves, the second reaching 4 bytes past the block.
@@ -37,7 +37,7 @@ TEXT_TRANSFORM_DEMO_AVX2 __m256i LoadBlockAlone(const unsigned char* src) {
     const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
     const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 12));
     const __m256i bytes = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
-    const __m128i spread = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSpreadFirst));
+    const __m128i spread = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSpreadInLane));
     return _mm256_shuffle_epi8(bytes, _mm256_broadcastsi128_si256(spread));
 }
 

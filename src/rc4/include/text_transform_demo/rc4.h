@@ -39,7 +39,9 @@ public:
     char* Crypt(char* text, const char* key);
 
 private:
-    // The stages of Crypt, in order. Each works on the fields alone.
+    // The stages of Crypt, in order, keeping their working state in the
+    // fields. The keystream stages promise (`__restrict`) that `text` and the
+    // object do not overlap.
     void ExpandKey(const char* key);
     void ScheduleKey();
     void CombineKeystream(char* __restrict text) __restrict;

@@ -199,9 +199,21 @@ TEST_F(Base64PathsTest, DecodersAgreeOnGarbage) {
 // Guard pages just before the source, just after it, and just after the
 // destination's extent turn any over-long load or store into a fault, also
 // where no sanitizer watches.
+// Every length up to a round of encoder blocks and the steps after it, then
+// the lengths around two rounds and around two rounds and a block.
+std::vector<int> GuardedLengths() {
+    std::vector<int> lengths;
+    for (int length = 0; length <= 200; ++length) lengths.push_back(length);
+    const int twoRounds = ttd::kAvx2EncodeBlockBytes * (1 + 2 * ttd::kAvx2EncodeRoundBlocks) + 4;
+    for (int edge : {twoRounds, twoRounds + ttd::kAvx2EncodeBlockBytes}) {
+        for (int length = edge - 3; length <= edge + 3; ++length) lengths.push_back(length);
+    }
+    return lengths;
+}
+
 TEST_F(Base64PathsTest, NoPathTouchesAByteBeyondItsExtents) {
     using Edge = GuardedBlock::Edge;
-    for (int length = 0; length <= 200; ++length) {
+    for (int length : GuardedLengths()) {
         SCOPED_TRACE("length " + std::to_string(length));
         const std::string bytes = RandomBytes(random_, static_cast<std::size_t>(length));
         const std::string text = TextOf(bytes);

@@ -93,6 +93,73 @@ TEXT_TRANSFORM_DEMO_AVX2 void StoreText(char* dest, __m256i groups) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest), ToAlphabet(SplitIntoFields(groups)));
 }
 
+constexpr int kEncodeBlockChars = 32;
+constexpr std::ptrdiff_t kEncodeRoundBytes = kAvx2EncodeRoundBlocks * kAvx2EncodeBlockBytes;
+constexpr std::ptrdiff_t kEncodeRoundChars = kAvx2EncodeRoundBlocks * kEncodeBlockChars;
+
+// Encodes the source from `in` to `end`, where `in` follows a block already
+// encoded, and writes the text from `out` on, NUL included. Returns `dest`.
+TEXT_TRANSFORM_DEMO_AVX2 inline char* EncodeAfterABlock(char* dest, char* out,
+                                                        const unsigned char* in,
+                                                        const unsigned char* end) {
+    // Two blocks a round while there is room for both; then at most one.
+    while (end - in >= kAvx2EncodeBlockBytes + kAvx2EncodeMinLength) {
+        StoreText(out, LoadBlockAfterAnother(in));
+        in += kAvx2EncodeBlockBytes;
+        out += kEncodeBlockChars;
+        StoreText(out, LoadBlockAfterAnother(in));
+        in += kAvx2EncodeBlockBytes;
+        out += kEncodeBlockChars;
+    }
+    if (end - in >= kAvx2EncodeMinLength) {
+        StoreText(out, LoadBlockAfterAnother(in));
+        in += kAvx2EncodeBlockBytes;
+        out += kEncodeBlockChars;
+    }
+    // Of the last 4 to 27 bytes, a block more takes all but 4 to 6: it steps
+    // back over whole groups already encoded, whose characters it writes
+    // again unchanged, and leaves the scalar code a group or two rather than
+    // up to nine.
+    if (end - in > 6) {
+        const std::ptrdiff_t back = (kAvx2EncodeMinLength - (end - in) + 2) / 3;  // groups
+        in -= 3 * back;
+        out -= 4 * back;
+        StoreText(out, LoadBlockAlone(in));
+        in += kAvx2EncodeBlockBytes;
+        out += kEncodeBlockChars;
+    }
+    // The rest is a whole number of groups into the source, so its own
+    // encoding, padding and NUL included, is the rest of the text.
+    Base64EncodeScalar(out, in, static_cast<int>(end - in));
+    return dest;
+}
+
+// EncodeAfterABlock for a source with room for at least one round of six
+// blocks and 4 bytes more. It runs every whole round first, counted on
+// entry, so the loop tests no distance to the end and bumps each pointer
+// once a round. A round issues all six loads before its first store: the
+// compiler cannot tell that the stores never reach the source, so a load
+// placed after a store would wait for it.
+//
+// Kept out of line, so that short sources, which never get here, pay
+// neither for its twelve live vectors nor for setting up the count.
+[[gnu::noinline]] TEXT_TRANSFORM_DEMO_AVX2 char* EncodeRoundsAfterABlock(char* dest, char* out,
+                                                                         const unsigned char* in,
+                                                                         const unsigned char* end) {
+    for (std::ptrdiff_t rounds = (end - in - 4) / kEncodeRoundBytes; rounds > 0; --rounds) {
+        __m256i blocks[kAvx2EncodeRoundBlocks];
+        for (int n = 0; n < kAvx2EncodeRoundBlocks; ++n) {
+            blocks[n] = LoadBlockAfterAnother(in + n * kAvx2EncodeBlockBytes);
+        }
+        for (int n = 0; n < kAvx2EncodeRoundBlocks; ++n) {
+            StoreText(out + n * kEncodeBlockChars, blocks[n]);
+        }
+        in += kEncodeRoundBytes;
+        out += kEncodeRoundChars;
+    }
+    return EncodeAfterABlock(dest, out, in, end);
+}
+
 // Decoding ------------------------------------------------------------------
 
 TEXT_TRANSFORM_DEMO_AVX2 __m256i LoadChars(const unsigned char* src) {
@@ -219,45 +286,13 @@ TEXT_TRANSFORM_DEMO_AVX2 void DecodeBlock(DecodeCursor& at) {
 }  // namespace
 
 TEXT_TRANSFORM_DEMO_AVX2 char* Base64EncodeAvx2(char* dest, const unsigned char* src, int srcLen) {
-    constexpr int kBlockChars = 32;
-    const unsigned char* in = src;
     const unsigned char* const end = src + (srcLen > 0 ? srcLen : 0);
-    char* out = dest;
-    if (end - in >= kAvx2EncodeMinLength) {
-        StoreText(out, LoadBlockAlone(in));
-        in += kAvx2EncodeBlockBytes;
-        out += kBlockChars;
-        // Two blocks a round while there is room for both; then at most one.
-        while (end - in >= kAvx2EncodeBlockBytes + kAvx2EncodeMinLength) {
-            StoreText(out, LoadBlockAfterAnother(in));
-            in += kAvx2EncodeBlockBytes;
-            out += kBlockChars;
-            StoreText(out, LoadBlockAfterAnother(in));
-            in += kAvx2EncodeBlockBytes;
-            out += kBlockChars;
-        }
-        if (end - in >= kAvx2EncodeMinLength) {
-            StoreText(out, LoadBlockAfterAnother(in));
-            in += kAvx2EncodeBlockBytes;
-            out += kBlockChars;
-        }
-        // Of the last 4 to 27 bytes, a block more takes all but 4 to 6: it
-        // steps back over whole groups already encoded, whose characters it
-        // writes again unchanged, and leaves the scalar code a group or two
-        // rather than up to nine.
-        if (end - in > 6) {
-            const std::ptrdiff_t back = (kAvx2EncodeMinLength - (end - in) + 2) / 3;  // groups
-            in -= 3 * back;
-            out -= 4 * back;
-            StoreText(out, LoadBlockAlone(in));
-            in += kAvx2EncodeBlockBytes;
-            out += kBlockChars;
-        }
-    }
-    // The rest is a whole number of groups into the source, so its own
-    // encoding, padding and NUL included, is the rest of the text.
-    Base64EncodeScalar(out, in, static_cast<int>(end - in));
-    return dest;
+    if (end - src < kAvx2EncodeMinLength) return Base64EncodeScalar(dest, src, srcLen);
+    StoreText(dest, LoadBlockAlone(src));
+    const unsigned char* const in = src + kAvx2EncodeBlockBytes;
+    char* const out = dest + kEncodeBlockChars;
+    if (end - in >= kEncodeRoundBytes + 4) return EncodeRoundsAfterABlock(dest, out, in, end);
+    return EncodeAfterABlock(dest, out, in, end);
 }
 
 TEXT_TRANSFORM_DEMO_AVX2 char* Base64DecodeAvx2(char* dest, const char* src, int srcLen) {

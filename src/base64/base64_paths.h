@@ -37,6 +37,10 @@ void Base64DecodeGroups(unsigned char* dest, const unsigned char* src, int group
 // 27 bytes, and every source shorter than 28, go to the scalar code.
 constexpr int kAvx2EncodeBlockBytes = 24;
 constexpr int kAvx2EncodeMinLength = kAvx2EncodeBlockBytes + 4;
+// After the first block, long sources go in counted rounds of this many
+// blocks while a whole round and 4 bytes remain; blocks one at a time, and
+// the steps above, take the rest.
+constexpr int kAvx2EncodeRoundBlocks = 6;
 
 // The decoder's block: 32 characters (8 groups) become 24 bytes, stored with
 // 4 more bytes after them that later code overwrites. A block runs while 9

@@ -52,6 +52,21 @@ std::string RepeatedTo256(const std::string& key) {
     return repeated;
 }
 
+// The key schedule as published, written out plainly: the final value of its
+// running index j.
+int TextbookKeyScheduleJ(const std::string& key) {
+    std::uint8_t state[256];
+    for (int n = 0; n < 256; ++n) state[n] = static_cast<std::uint8_t>(n);
+    int j = 0;
+    for (int i = 0; i < 256; ++i) {
+        j = (j + state[i] +
+             static_cast<std::uint8_t>(key[static_cast<std::size_t>(i) % key.size()])) %
+            256;
+        std::swap(state[i], state[j]);
+    }
+    return j;
+}
+
 std::string RandomText(std::mt19937& random, std::size_t length) {
     std::uniform_int_distribution<int> nonZeroByte(1, 255);
     std::string text(length, '\0');
@@ -307,10 +322,11 @@ struct ScalarFields {
 static_assert(sizeof(CRC4) == sizeof(void*) + 512 + sizeof(ScalarFields),
               "CRC4 is a vtable pointer, the two arrays and the scalar fields");
 
-// The keystream loop keeps the fields in registers and writes them back when
-// it ends, in rounds of several bytes with a remainder. Whatever the key and
-// text lengths, the fields must then hold the state after the last position,
-// as published RC4 (OpenSSL) reaches it after as many bytes.
+// The key schedule and the keystream loop keep the fields in registers and
+// write them back when they end, the latter in rounds of several bytes with a
+// remainder. Whatever the key and text lengths, the fields must then hold the
+// key schedule's last j and the state after the last position, as published
+// RC4 (OpenSSL) reaches it after as many bytes.
 TEST_F(Crc4StorageTest, FieldsHoldTheFinalStateAfterEveryTextLength) {
     std::mt19937 random(2026);
     for (std::size_t keyLength : {1, 3, 255, 256, 257, 300}) {
@@ -333,6 +349,7 @@ TEST_F(Crc4StorageTest, FieldsHoldTheFinalStateAfterEveryTextLength) {
 
             ScalarFields fields;
             std::memcpy(&fields, &bytes[offset + 512], sizeof fields);
+            EXPECT_EQ(fields.ksaJ, TextbookKeyScheduleJ(key));
             EXPECT_EQ(fields.i, expected.i);
             EXPECT_EQ(fields.j, expected.j);
             EXPECT_EQ(fields.index, static_cast<std::int32_t>(length));

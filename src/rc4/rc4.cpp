@@ -89,10 +89,24 @@ void CRC4::ExpandKey(const char* key) {
 }
 
 // RC4's key schedule: permutes the state under the expanded key.
+//
+// Each step exchanges S[i] and S[j], and the next step starts from S[i + 1].
+// Loaded after the store to S[j], S[i + 1] would have to wait until that
+// store's address is known, and it is known only once j is: every step would
+// wait for the one before. So S[i + 1] is loaded before either store, and only
+// in the step where the exchange changes it, j = i + 1 (about one in 256), is
+// it read again. That test is a well-predicted branch rather than a select,
+// which would lengthen the chain from one j to the next. Only values of S are
+// held in locals; the indices stay in the fields.
 void CRC4::ScheduleKey() {
+    std::uint8_t atIndex = m_sbox[0];
     for (m_index = 0; m_index < 256; ++m_index) {
-        m_ksaJ = (m_keyBuf[m_index & kByteMask] + m_sbox[m_index & kByteMask] + m_ksaJ) & kByteMask;
-        std::swap(m_sbox[m_index & kByteMask], m_sbox[m_ksaJ]);
+        m_ksaJ = (m_keyBuf[m_index & kByteMask] + atIndex + m_ksaJ) & kByteMask;
+        const std::uint8_t atNextIndex = m_sbox[(m_index + 1) & kByteMask];
+        const std::uint8_t atJ = m_sbox[m_ksaJ];
+        m_sbox[m_ksaJ] = atIndex;
+        m_sbox[m_index & kByteMask] = atJ;
+        atIndex = m_ksaJ == ((m_index + 1) & kByteMask) ? m_sbox[m_ksaJ] : atNextIndex;
     }
 }
 

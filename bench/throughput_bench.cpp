@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base64_paths.h"
@@ -138,6 +139,50 @@ void BM_MemcpyDecodedBytes(benchmark::State& state) {
     RunCopy(state, BuffersFor(state).decoded.size());
 }
 
+// The string forms, beside a caller that sizes a std::string itself and
+// calls the C function into it. Both allocate and fill a new string on every
+// call, as a caller keeping each result must.
+void BM_Base64EncodeToString(benchmark::State& state) {
+    Buffers& buffers = BuffersFor(state);
+    const std::string_view bytes(reinterpret_cast<const char*>(buffers.bytes.data()),
+                                 buffers.bytes.size());
+    for ([[maybe_unused]] auto _ : state) {
+        benchmark::DoNotOptimize(ttd::Base64EncodeToString(bytes));
+    }
+    CountBytes(state);
+}
+void BM_Base64EncodeIntoCallersString(benchmark::State& state) {
+    Buffers& buffers = BuffersFor(state);
+    for ([[maybe_unused]] auto _ : state) {
+        std::string text(static_cast<std::size_t>(TextLength(buffers)), '\0');
+        Base64Encode(text.data(), buffers.bytes.data(), Length(buffers));
+        benchmark::DoNotOptimize(text);
+    }
+    CountBytes(state);
+}
+void BM_Base64DecodeToString(benchmark::State& state) {
+    Buffers& buffers = BuffersFor(state);
+    const std::string_view text(buffers.text.data(), buffers.text.size() - 1);
+    for ([[maybe_unused]] auto _ : state) {
+        benchmark::DoNotOptimize(ttd::Base64DecodeToString(text));
+    }
+    CountBytes(state);
+}
+// The caller works the decoded length out from the pad characters itself.
+void BM_Base64DecodeIntoCallersString(benchmark::State& state) {
+    Buffers& buffers = BuffersFor(state);
+    const int textLength = TextLength(buffers);
+    const char* last = buffers.text.data() + textLength - 4;
+    const std::size_t padded = last[2] == '=' ? 2 : (last[3] == '=' ? 1 : 0);
+    for ([[maybe_unused]] auto _ : state) {
+        std::string bytes(3 * static_cast<std::size_t>(textLength / 4), '\0');
+        Base64Decode(bytes.data(), buffers.text.data(), textLength);
+        bytes.resize(bytes.size() - padded);
+        benchmark::DoNotOptimize(bytes);
+    }
+    CountBytes(state);
+}
+
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
 void BM_Base64EncodeAvx2(benchmark::State& state) {
     if (ttd::Base64PublicPath() != ttd::Base64Path::kAvx2) {
@@ -201,6 +246,12 @@ BENCHMARK(BM_Base64DecodeAvx2)->CODEC_SIZES;
 #endif
 BENCHMARK(BM_EVP_DecodeBlock)->CODEC_SIZES;
 BENCHMARK(BM_MemcpyDecodedBytes)->CODEC_SIZES;
+
+#define STRING_SIZES Arg(64)->Arg(4 << 10)->Arg(1 << 20)
+BENCHMARK(BM_Base64EncodeToString)->STRING_SIZES;
+BENCHMARK(BM_Base64EncodeIntoCallersString)->STRING_SIZES;
+BENCHMARK(BM_Base64DecodeToString)->STRING_SIZES;
+BENCHMARK(BM_Base64DecodeIntoCallersString)->STRING_SIZES;
 
 // Text length, key length.
 #define RC4_CASES \

@@ -107,6 +107,13 @@ check_consumers() {
     cmake --build build/consumer-package -j "$jobs"
     build/consumer-package/consumer_test
 
+    # The headers also serve C++11 and C++14 callers of the C functions.
+    local standard
+    for standard in c++11 c++14; do
+        g++ -std="$standard" -Wall -Wextra -Wpedantic -Werror -fsyntax-only -I "$prefix/include" \
+            tests/consumers/consumer_test.cpp
+    done
+
     cmake -S tests/consumers/subproject -B build/consumer-subproject \
         -DCMAKE_CXX_COMPILER=g++ >/dev/null
     cmake --build build/consumer-subproject -j "$jobs"

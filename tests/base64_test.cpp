@@ -6,13 +6,16 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "oracle.h"
 
 namespace {
 
+namespace ttd = text_transform_demo;
 using namespace std::string_literals;
 
 // Pre-fills every destination, so each byte a call writes or leaves is seen.
@@ -103,6 +106,10 @@ TEST(Base64Test, VectorsEncodeDecodeAndRoundTrip) {
         const std::string padded = vector.bytes + std::string(room - vector.bytes.size(), '\0');
         EXPECT_EQ(Decoded(vector.text), padded);
         EXPECT_EQ(Decoded(Encoded(vector.bytes).substr(0, vector.text.size())), padded);
+
+        EXPECT_EQ(ttd::Base64EncodeToString(vector.bytes), vector.text);
+        EXPECT_EQ(ttd::Base64DecodeToString(vector.text), vector.bytes);
+        EXPECT_EQ(ttd::Base64DecodeToString(ttd::Base64EncodeToString(vector.bytes)), vector.bytes);
     }
 }
 
@@ -110,35 +117,89 @@ struct DecoderCase {
     std::string text;
     int srcLen;
     std::string written;  // every byte from dest[0] to dest[3G]
+    std::size_t length;   // how many of them are decoded bytes
 };
 
 // Worked by hand from the group formulas; characters outside the alphabet have
 // the value 64.
 const DecoderCase kDecoderCases[] = {
-    {"QUJD", 4, "ABC\0"s},
-    {"QUI=", 4, "AB\0\0"s},
-    {"QQ==", 4, "A\0\0\0"s},
-    {"QQ=A", 4, "A\0\0\0"s},  // the third character decides
-    {"====", 4, "\x04\0\0\0"s},
-    {"QQ==QUJD", 8, "\x41\x10\x40\x41\x42\x43\0"s},  // "=" before the last group is no pad
-    {"*+,-", 4, "\x03\xF0\x40\0"s},
-    {"AAAA", 4, "\0\0\0\0"s},
-    {"\x80\xFF\xC3\xA9", 4, "\x04\x10\x40\0"s},
+    {"QUJD", 4, "ABC\0"s, 3},
+    {"QUI=", 4, "AB\0\0"s, 2},
+    {"QQ==", 4, "A\0\0\0"s, 1},
+    {"QQ=A", 4, "A\0\0\0"s, 1},  // the third character decides
+    {"====", 4, "\x04\0\0\0"s, 1},
+    {"QQ==QUJD", 8, "\x41\x10\x40\x41\x42\x43\0"s, 6},  // "=" before the last group is no pad
+    {"*+,-", 4, "\x03\xF0\x40\0"s, 3},
+    {"AAAA", 4, "\0\0\0\0"s, 3},  // decoded NULs, the last ones included
+    {"AA==", 4, "\0\0\0\0"s, 1},
+    {"\x80\xFF\xC3\xA9", 4, "\x04\x10\x40\0"s, 3},
     // A trailing partial group is ignored; nothing of it is written.
-    {"QUJDQ", 5, "ABC\0"s},
-    {"QUJDQUI", 7, "ABC\0"s},
-    {"QUJ", 3, "\0"s},
-    {"QUJD", 2, "\0"s},
+    {"QUJDQ", 5, "ABC\0"s, 3},
+    {"QUJDQUI", 7, "ABC\0"s, 3},
+    {"QUJ", 3, "\0"s, 0},
+    {"QUJD", 2, "\0"s, 0},
     // Zero or less: an empty text; the empty source proves nothing is read.
-    {"", 0, "\0"s},
-    {"", -4, "\0"s},
-    {"", INT_MIN, "\0"s},
+    {"", 0, "\0"s, 0},
+    {"", -4, "\0"s, 0},
+    {"", INT_MIN, "\0"s, 0},
 };
 
 TEST(Base64Test, DecoderWritesExactlyTheWorkedBytes) {
     for (const DecoderCase& c : kDecoderCases) {
         SCOPED_TRACE("\"" + c.text + "\", length " + std::to_string(c.srcLen));
         EXPECT_EQ(Decoded(c.text, c.srcLen), c.written);
+        if (c.srcLen >= 0) {
+            const std::string_view text(c.text.data(), static_cast<std::size_t>(c.srcLen));
+            EXPECT_EQ(ttd::Base64DecodeToString(text), c.written.substr(0, c.length));
+        }
+    }
+}
+
+// How many bytes of Base64Decode's output are decoded bytes, by the pad rule:
+// three a whole group, less two where the last group's third character is
+// "=" and less one where only its fourth is.
+std::size_t DecodedLength(const std::string& text) {
+    const std::size_t groups = text.size() / 4;
+    if (groups == 0) return 0;
+    const char third = text[4 * groups - 2];
+    const char fourth = text[4 * groups - 1];
+    return 3 * groups - (third == '=' ? 2 : (fourth == '=' ? 1 : 0));
+}
+
+// The string forms against the C functions: every length of random bytes and
+// its text cut short of a whole group, then garbage and texts thick with "=".
+TEST(Base64Test, StringFormsAgreeWithTheCFunctions) {
+    std::mt19937 random(4648);
+    std::uniform_int_distribution<int> byte(0, 255);
+    auto randomBytes = [&](std::size_t length) {
+        std::string bytes(length, '\0');
+        for (char& c : bytes) c = static_cast<char>(byte(random));
+        return bytes;
+    };
+    auto expectDecodersAgree = [](const std::string& text) {
+        SCOPED_TRACE("text of " + std::to_string(text.size()) + " characters");
+        const std::string written = Decoded(text);
+        EXPECT_EQ(ttd::Base64DecodeToString(text), written.substr(0, DecodedLength(text)));
+    };
+
+    for (std::size_t length = 0; length <= 300; ++length) {
+        const std::string bytes = randomBytes(length);
+        const std::string text = Encoded(bytes);  // with its NUL
+        EXPECT_EQ(ttd::Base64EncodeToString(bytes), text.substr(0, text.size() - 1));
+        for (std::size_t cut = 1; cut <= std::min<std::size_t>(4, text.size()); ++cut) {
+            expectDecodersAgree(text.substr(0, text.size() - cut));
+        }
+    }
+
+    std::uniform_int_distribution<std::size_t> length(0, 300);
+    std::uniform_int_distribution<int> pick(0, 3);
+    for (int round = 0; round < 500; ++round) {
+        expectDecodersAgree(randomBytes(length(random)));
+        std::string padHeavy(length(random), '=');
+        for (char& c : padHeavy) {
+            if (pick(random) == 0) c = kRfcAlphabet[static_cast<std::size_t>(byte(random) % 64)];
+        }
+        expectDecodersAgree(padHeavy);
     }
 }
 

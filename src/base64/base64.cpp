@@ -107,9 +107,7 @@ char* Decode(char* dest, const char* src, int srcLen) {
     // Clearing from the first padded byte on also erases what the pad
     // characters' value 64 fed into the last group.
     const int end = 3 * groups;
-    const bool thirdIsPad = groups > 0 && src[4 * groups - 2] == '=';
-    const bool fourthIsPad = groups > 0 && src[4 * groups - 1] == '=';
-    const int kept = thirdIsPad ? end - 2 : (fourthIsPad ? end - 1 : end);
+    const int kept = groups > 0 ? end - Base64PaddedBytes(src + 4 * groups - 4) : 0;
     for (int n = kept; n <= end; ++n) {
         dest[n] = '\0';
     }

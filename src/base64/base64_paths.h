@@ -25,6 +25,17 @@ Base64Path Base64PublicPath();
 char* Base64EncodeScalar(char* dest, const unsigned char* src, int srcLen);
 char* Base64DecodeScalar(char* dest, const char* src, int srcLen);
 
+// How many of the last group's three bytes its pad characters drop: 2 where
+// its third character is "=", 1 where only its fourth is, 0 otherwise.
+// `lastGroup` MUST point to the text's last whole group.
+inline int Base64PaddedBytes(const char* lastGroup) {
+    // Both places are read before either is tested, which lets the compilers
+    // choose without a branch.
+    const bool thirdIsPad = lastGroup[2] == '=';
+    const bool fourthIsPad = lastGroup[3] == '=';
+    return thirdIsPad ? 2 : static_cast<int>(fourthIsPad);
+}
+
 // The decoder's group formulas alone: writes the 3 * `groups` bytes of the
 // `groups` whole groups at `src`, with no pad handling and no NUL. Every
 // character outside the alphabet counts as the value 64.

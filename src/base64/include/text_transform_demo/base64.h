@@ -4,8 +4,11 @@
 #include <cstdint>
 
 // Base64 of RFC 4648 section 4: the standard alphabet, "=" padding, no line
-// breaks. Both functions work on caller-supplied buffers, allocate nothing, keep
-// no state and return `dest`. They do not validate their arguments.
+// breaks. Base64Encode and Base64Decode work on caller-supplied buffers,
+// allocate nothing, throw nothing, keep no state and return `dest`; they do not
+// validate their arguments. From C++17 on, Base64EncodeToString and
+// Base64DecodeToString give the same results as strings of any length; they
+// allocate their result and nothing else.
 
 // The 64 characters of the alphabet, in value order, followed by a NUL.
 extern const char Base64Alphabet[65];
@@ -45,5 +48,36 @@ char* Base64Encode(char* dest, const unsigned char* src, int srcLen);
 // every group has been written); otherwise the call writes past `dest` or
 // decodes bytes it has already overwritten.
 char* Base64Decode(char* dest, const char* src, int srcLen);
+
+#if __cplusplus >= 201703L
+
+#include <string>
+#include <string_view>
+
+namespace text_transform_demo {
+
+// Returns the Base64 text of `bytes`: exactly the 4 * ceil(n / 3) characters
+// that Base64Encode writes for them, without the NUL. NUL bytes are data, and
+// the length may be any size_t.
+//
+// Only the result's allocation can fail: it throws std::length_error where the
+// text would exceed std::string::max_size(), or std::bad_alloc.
+std::string Base64EncodeToString(std::string_view bytes);
+
+// Returns the bytes that Base64Decode writes for `text`, without validating it,
+// and exactly as many as it decodes: for G = text.size() / 4 whole groups,
+// 3G - P bytes, where P is 2 if the last group's third character is "=", 1 if
+// only its fourth is, and 0 otherwise. Decoded NULs are kept, trailing ones
+// included ("AAAA" gives three zero bytes); a trailing partial group is
+// ignored, and only the text's last group is tested for "=", whatever its
+// length.
+//
+// Only the result's allocation can fail: it throws std::length_error where the
+// result would exceed std::string::max_size(), or std::bad_alloc.
+std::string Base64DecodeToString(std::string_view text);
+
+}  // namespace text_transform_demo
+
+#endif
 
 #endif  // TEXT_TRANSFORM_DEMO_BASE64_H

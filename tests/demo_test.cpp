@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,6 +66,18 @@ TEST(DemoTest, ClosingWaitEndsAfterOneCharacterOnAnOpenPipe) {
     ASSERT_FALSE(run.killedAfterTimeLimit) << "still waiting 10 s after one character";
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.standardOutput, ExpectedRc4Lines() + ExpectedBase64Lines());
+}
+
+// On a full device every write of the transcript fails; the demo must say
+// so and fail rather than wait and exit 0.
+TEST(DemoTest, FailedWriteOfTheTranscriptEndsWithFailure) {
+    const ProcessRun run =
+        RunProcess("/bin/sh", {"-c", "exec \"$0\" >/dev/full", DEMO_PATH}, "x\n");
+    EXPECT_EQ(run.exitStatus, 1);
+    ASSERT_FALSE(run.standardError.empty());
+    EXPECT_EQ(std::count(run.standardError.begin(), run.standardError.end(), '\n'), 1);
+    EXPECT_EQ(run.standardError.back(), '\n');
+    EXPECT_EQ(run.stdinBytesConsumed, 0) << "there is no closing wait";
 }
 
 TEST(DemoTest, FailedAllocationEndsAfterTheRc4LinesWithFailure) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +70,14 @@ int main() {
     // A truncated transcript must not look like a whole one to a script.
     if (!RunBase64Demo(workBuffer)) {
         std::fprintf(stderr, "demo: the Base64 demonstration could not allocate its buffer\n");
+        return EXIT_FAILURE;
+    }
+
+    // Written to a file or a pipe, the transcript is still in the buffer: a
+    // full disk or a closed reader shows only when it is flushed. A transcript
+    // that did not reach its reader must not end in success.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        std::fprintf(stderr, "demo: the transcript could not be written to standard output\n");
         return EXIT_FAILURE;
     }
 

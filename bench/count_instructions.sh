@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Prints the instructions one call of Base64Encode and Base64Decode executes at
 # short lengths beside the scalar path, counted by callgrind.
 # Usage: bash bench/count_instructions.sh [BUILD_DIR] (default build/gcc-release)

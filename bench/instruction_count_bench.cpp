@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Under valgrind's callgrind, counts the instructions of one call of each
 // codec function at short lengths, the public functions beside the scalar
 // path: short inputs must not pay for choosing a path. Counts repeat exactly,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Throughput of the codec and the cipher beside OpenSSL's. Each set of peers
 // runs on the same buffers; bytes per second count the plain bytes: the
 // encoder's source, the decoder's output, the cipher's text. Both paths of the

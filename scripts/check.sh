@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds and runs every check of the project, stopping at the first failure:
 # formatting; the builds of CMakePresets.json, each with its tests (GCC and
 # Clang optimised, GCC with link-time optimisation, Clang with debug
@@ -24,7 +25,8 @@ stage() { printf '\n=== %s ===\n' "$*"; }
 # Each command the script runs, with the Debian package that provides it.
 required_commands=(
     cmake:cmake ctest:cmake git:git g++:g++ clang++:clang clang-format:clang-format
-    clang-tidy:clang-tidy cppcheck:cppcheck valgrind:valgrind
+    clang-tidy:clang-tidy cppcheck:cppcheck valgrind:valgrind make:make pkg-config:pkgconf
+    meson:meson ninja:ninja-build nm:binutils
 )
 
 # compiles COMPILER FLAGS...: whether the program on standard input compiles
@@ -92,32 +94,152 @@ build_and_test() {
     ctest --preset "$preset" -j "$jobs" </dev/null
 }
 
-# Installs the GCC build, then builds two outside projects against it: one
-# finds the installed package, the other adds this source tree beside a
-# target of its own named "demo". The second must not see the test tree's
-# dependencies nor have its build type changed.
-check_consumers() {
-    local prefix=$PWD/build/install
-    rm -rf "$prefix" build/consumer-package build/consumer-subproject
-    cmake --install build/gcc-release --prefix "$prefix" >/dev/null
-    find "$prefix" -type f | sed "s|^$prefix/|installed: |" | sort
+# configure_consumer DIR SOURCE CMAKE_ARGS...: configures an outside CMake
+# project with GCC, quietly unless it fails.
+configure_consumer() {
+    local dir=$1 source=$2
+    shift 2
+    rm -rf "$dir"
+    local log
+    if ! log=$(cmake -S "$source" -B "$dir" -DCMAKE_CXX_COMPILER=g++ "$@" 2>&1); then
+        echo "$log" >&2
+        return 1
+    fi
+}
 
-    cmake -S tests/consumers/package -B build/consumer-package -DCMAKE_CXX_COMPILER=g++ \
-        -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
-    cmake --build build/consumer-package -j "$jobs"
-    build/consumer-package/consumer_test
+# build_and_run_consumer DIR SOURCE CMAKE_ARGS...: configures and builds an
+# outside CMake project, then runs its checks, the program and the one
+# calling the project's own shared library.
+build_and_run_consumer() {
+    local dir=$1 program
+    configure_consumer "$@"
+    cmake --build "$dir" -j "$jobs" >/dev/null
+    for program in "$dir"/consumer_test "$dir"/demo "$dir"/shared_consumer_test; do
+        [ -x "$program" ] && "$program"
+    done
+    return 0
+}
+
+# make_consumer PKGCONFIG_DIR: builds and runs the plain Makefile project,
+# which knows the libraries only through pkg-config.
+make_consumer() {
+    local dir=build/consumer-makefile
+    rm -rf "$dir" && mkdir -p "$dir"
+    PKG_CONFIG_PATH=$1 make -s -C "$dir" -f "$PWD/tests/consumers/makefile/Makefile"
+    "$dir/consumer_test"
+}
+
+# links_to DIR PROGRAM LIBRARY: whether PROGRAM of the CMake build DIR links
+# the library file LIBRARY (a file name).
+links_to() {
+    grep -q "/$3 " "$1/CMakeFiles/$2.dir/link.txt"
+}
+
+# The package installed as users take it: Release and Debug in one prefix,
+# then found by CMake (also with components, and as CMake 3.22 sees it), by
+# pkg-config from a Makefile and from Meson, and from a moved copy of the
+# prefix. Nothing is installed outside build/.
+check_installed_package() {
+    local prefix=$PWD/build/install
+    rm -rf "$prefix" build/install-moved
+    cmake --install build/gcc-release --prefix "$prefix" >/dev/null
+    local pc=$prefix/lib/pkgconfig/text-transform-demo.pc
+    local release_pc
+    release_pc=$(sha256sum <"$pc")
+
+    configure_consumer build/debug-libraries . -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=OFF \
+        -DTEXT_TRANSFORM_DEMO_BENCHMARK=OFF
+    cmake --build build/debug-libraries -j "$jobs" >/dev/null
+    cmake --install build/debug-libraries --prefix "$prefix" >/dev/null
+    find "$prefix" -type f | sed "s|^$prefix/|installed: |" | sort
+    [ "$(sha256sum <"$pc")" = "$release_pc" ] || {
+        echo "The Debug install changed the pkg-config file." >&2
+        return 1
+    }
+
+    local config
+    for config in Release Debug; do
+        build_and_run_consumer "build/consumer-package-$config" tests/consumers/package \
+            -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE="$config" \
+            -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+    done
+    links_to build/consumer-package-Release consumer_test libtext_transform_demo_base64.a &&
+        links_to build/consumer-package-Debug consumer_test libtext_transform_demo_base64d.a || {
+        echo "A consumer configuration linked the other configuration's libraries." >&2
+        return 1
+    }
+
+    local components
+    for components in base64 rc4 'rc4;base64'; do
+        configure_consumer build/consumer-components tests/consumers/package \
+            -DCMAKE_PREFIX_PATH="$prefix" -DCONSUMER_COMPONENTS="$components"
+    done
+    local log
+    if log=$(cmake -S tests/consumers/package -B build/consumer-components -DCMAKE_PREFIX_PATH="$prefix" \
+        -DCONSUMER_COMPONENTS='base64;nonexistent' 2>&1); then
+        echo "find_package accepted the component nonexistent." >&2
+        return 1
+    fi
+    grep -q 'no component "nonexistent"' <<<"$log" || {
+        echo "$log" >&2
+        echo "The failed find_package did not name the unknown component." >&2
+        return 1
+    }
+
+    build_and_run_consumer build/consumer-cmake-3.22 tests/consumers/package \
+        -DCMAKE_PREFIX_PATH="$prefix" -DCONSUMER_CMAKE_VERSION=3.22.1
+
+    make_consumer "$prefix/lib/pkgconfig"
+    rm -rf build/consumer-meson
+    PKG_CONFIG_PATH=$prefix/lib/pkgconfig meson setup build/consumer-meson tests/consumers/meson \
+        >/dev/null
+    meson compile -C build/consumer-meson >/dev/null
+    build/consumer-meson/consumer_test
+
+    mv "$prefix" build/install-moved
+    make_consumer "$PWD/build/install-moved/lib/pkgconfig"
+    mv build/install-moved "$prefix"
 
     # The headers also serve C++11 and C++14 callers of the C functions.
     local standard
     for standard in c++11 c++14; do
         g++ -std="$standard" -Wall -Wextra -Wpedantic -Werror -fsyntax-only -I "$prefix/include" \
-            tests/consumers/consumer_test.cpp
+            tests/consumers/consumer_checks.cpp
     done
+}
 
-    cmake -S tests/consumers/subproject -B build/consumer-subproject \
-        -DCMAKE_CXX_COMPILER=g++ >/dev/null
-    cmake --build build/consumer-subproject -j "$jobs"
-    build/consumer-subproject/demo
+# The layout a distribution package has: prefix /usr, the multiarch library
+# folder, installed under DESTDIR; pkg-config still finds it where it lies.
+check_distribution_layout() {
+    local root=$PWD/build/distribution-root
+    rm -rf "$root"
+    configure_consumer build/distribution . -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF \
+        -DTEXT_TRANSFORM_DEMO_BENCHMARK=OFF -DCMAKE_CXX_STANDARD=20
+    cmake --build build/distribution -j "$jobs" >/dev/null
+    # A distribution's own choice of standard applies over the libraries' minimum.
+    grep -q -- '-std=c++20' build/distribution/compile_commands.json || {
+        echo "CMAKE_CXX_STANDARD=20 did not reach the compiler." >&2
+        return 1
+    }
+    DESTDIR=$root cmake --install build/distribution >/dev/null
+    local libdir
+    libdir=$(dirname "$(find "$root" -name libtext_transform_demo_base64.a)")
+    case "$libdir" in
+    "$root"/usr/lib/*-linux-gnu) ;;
+    *)
+        echo "The libraries went to $libdir, not to a multiarch folder under /usr/lib." >&2
+        return 1
+        ;;
+    esac
+    make_consumer "$libdir/pkgconfig"
+}
+
+# The source tree added to outside projects: one with a target named "demo"
+# of its own, which must not see the test tree's dependencies nor have its
+# build type changed; then one that builds shared libraries with hidden
+# visibility by default.
+check_subproject() {
+    build_and_run_consumer build/consumer-subproject tests/consumers/subproject
     local cache=build/consumer-subproject/CMakeCache.txt
     if grep -E '^(GTest_DIR|benchmark_DIR|OPENSSL_|[A-Z_]*VALGRIND)' "$cache"; then
         echo "The subproject looked for the dependencies of its tests (above)." >&2
@@ -127,6 +249,32 @@ check_consumers() {
         echo "The subproject changed its parent's build type." >&2
         return 1
     fi
+    build_and_run_consumer build/consumer-subproject-shared tests/consumers/subproject \
+        -DBUILD_SHARED_LIBS=ON -DCMAKE_CXX_VISIBILITY_PRESET=hidden
+}
+
+# The shared libraries export the public API and nothing else, and bind their
+# own references to their own definitions.
+check_shared_libraries() {
+    local expected actual
+    expected=$(printf '%s\n' 'Base64Alphabet' 'Base64DecodeTable' \
+        'Base64Decode(char*, char const*, int)' 'Base64Encode(char*, unsigned char const*, int)' \
+        'text_transform_demo::Base64DecodeToString[abi:cxx11](std::basic_string_view<char, std::char_traits<char> >)' \
+        'text_transform_demo::Base64EncodeToString[abi:cxx11](std::basic_string_view<char, std::char_traits<char> >)' \
+        'CRC4::CRC4()' 'CRC4::Crypt(char*, char const*)' 'CRC4::~CRC4()' \
+        'typeinfo for CRC4' 'typeinfo name for CRC4' 'vtable for CRC4' | sort)
+    actual=$(nm -D --defined-only -C build/gcc-shared/src/base64/libtext_transform_demo_base64.so \
+        build/gcc-shared/src/rc4/libtext_transform_demo_rc4.so | awk 'NF > 2 { $1 = ""; $2 = ""; sub(/^  /, ""); print }' | sort -u)
+    if [ "$actual" != "$expected" ]; then
+        diff <(echo "$expected") <(echo "$actual") >&2 || true
+        echo "The shared libraries export other symbols than the public API (> above)." >&2
+        return 1
+    fi
+    local libdir=build/gcc-shared/src/base64
+    g++ -std=c++17 -Wall -Wextra -Werror -I src/base64/include -I src/common/include \
+        tests/consumers/interposition.cpp -L "$libdir" -ltext_transform_demo_base64 \
+        -Wl,-rpath,"$PWD/$libdir" -o build/interposition
+    build/interposition
 }
 
 # Runs each harness for $fuzz_seconds, all at once. New coverage goes to a
@@ -171,8 +319,16 @@ sources | xargs clang-format --dry-run --Werror
 stage "GCC, optimised, with valgrind memcheck"
 build_and_test gcc-release
 
-stage "Installed package and source tree in outside projects"
-check_consumers
+stage "Installed package in outside projects: CMake, pkg-config, Meson, Debug beside Release"
+check_installed_package
+check_distribution_layout
+
+stage "Source tree in outside projects"
+check_subproject
+
+stage "GCC, optimised, with shared libraries"
+build_and_test gcc-shared
+check_shared_libraries
 
 stage "GCC, optimised with link-time optimisation"
 build_and_test gcc-lto
@@ -195,7 +351,9 @@ run_fuzzers
 stage "clang-tidy"
 git ls-files '*.cpp' ':!tests/consumers' |
     xargs -P "$jobs" -n 1 clang-tidy -p build/clang-release --quiet
-git ls-files 'tests/consumers/*.cpp' | xargs clang-tidy -p build/consumer-package --quiet
+mapfile -t consumer_sources < <(git ls-files 'tests/consumers/*.cpp')
+clang-tidy --quiet "${consumer_sources[@]}" -- -std=c++17 -I src/base64/include -I src/rc4/include \
+    -I src/common/include -I build/gcc-release/src/common/include
 
 stage "cppcheck"
 cppcheck --library=googletest --enable=warning,style,performance,portability \

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The string forms on inputs of 2^31 bytes and more, which no int length can
 // pass in one call. About 7 GiB at the peak; run in an optimised build only.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The AVX2 path against the scalar reference, and the public functions
 // against both: the same bytes written, and nothing written or read outside
 // the same extents, on valid text and on garbage.

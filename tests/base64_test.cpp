@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "text_transform_demo/base64.h"
 
 #include <gtest/gtest.h>
@@ -173,7 +174,7 @@ TEST(Base64Test, StringFormsAgreeWithTheCFunctions) {
     std::uniform_int_distribution<int> byte(0, 255);
     auto randomBytes = [&](std::size_t length) {
         std::string bytes(length, '\0');
-        for (char& c : bytes) c = static_cast<char>(byte(random));
+        std::generate(bytes.begin(), bytes.end(), [&] { return static_cast<char>(byte(random)); });
         return bytes;
     };
     auto expectDecodersAgree = [](const std::string& text) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "text_transform_demo/base64.h"
 
 #include "base64_paths.h"
@@ -107,7 +108,7 @@ char* Decode(char* dest, const char* src, int srcLen) {
     // Clearing from the first padded byte on also erases what the pad
     // characters' value 64 fed into the last group.
     const int end = 3 * groups;
-    const int kept = groups > 0 ? end - Base64PaddedBytes(src + 4 * groups - 4) : 0;
+    const int kept = groups > 0 ? end - Base64PaddedBytes(&src[4 * groups - 4]) : 0;
     for (int n = kept; n <= end; ++n) {
         dest[n] = '\0';
     }

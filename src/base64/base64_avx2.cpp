@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The AVX2 path of the codec: the same results as the scalar code in
 // base64.cpp, 24 bytes or 32 characters at a time. The technique is the one
 // Muła and Lemire describe for Base64 with AVX2: byte shuffles move the bits

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The string forms of the codec. They run the public functions, whatever path
 // those take, over pieces short enough for an int length, writing straight
 // into the result.

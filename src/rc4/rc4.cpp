@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "text_transform_demo/rc4.h"
 
 #include <algorithm>

@@ -1,47 +1,7 @@
-// Built by outside projects against the libraries, with the include lines a
-// user writes; exits 0 when published results come out.
+// SPDX-License-Identifier: MIT
+// An outside project's program: exits 0 when the libraries give the published
+// results.
 
-#include <cstdio>
-#include <cstring>
+#include "consumer_checks.h"
 
-#include "text_transform_demo/base64.h"
-#include "text_transform_demo/rc4.h"
-
-namespace {
-
-bool Check(bool holds, const char* what) {
-    if (!holds) std::fprintf(stderr, "failed: %s\n", what);
-    return holds;
-}
-
-// RFC 4648, section 10, extended by one letter: "hello" is "aGVsbG8=".
-bool Base64Works() {
-    const unsigned char bytes[] = {'h', 'e', 'l', 'l', 'o'};
-    char text[9];
-    char decoded[7];
-    Base64Encode(text, bytes, sizeof bytes);
-    Base64Decode(decoded, text, 8);
-    return Check(std::strcmp(text, "aGVsbG8=") == 0, "\"hello\" encodes to aGVsbG8=") &&
-           Check(std::strcmp(decoded, "hello") == 0, "aGVsbG8= decodes to \"hello\"");
-}
-
-// Wikipedia, "RC4": "Plaintext" under the key "Key".
-bool Rc4Works() {
-    const char expected[] = "\xbb\xf3\x16\xe8\xd9\x40\xaf\x0a\xd3";
-    char text[] = "Plaintext";
-    CRC4 cipher;
-    cipher.Crypt(text, "Key");
-    const bool encrypted = Check(std::strcmp(text, expected) == 0, "RC4 of \"Plaintext\"");
-    cipher.Crypt(text, "Key");
-    return encrypted && Check(std::strcmp(text, "Plaintext") == 0, "RC4 restores \"Plaintext\"");
-}
-
-}  // namespace
-
-int main() {
-    const bool base64 = Base64Works();
-    const bool rc4 = Rc4Works();
-    if (!base64 || !rc4) return 1;
-    std::printf("consumer: Base64 and RC4 give the published results\n");
-    return 0;
-}
+int main() { return RunConsumerChecks(); }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The decoder on arbitrary characters: whatever they are, it reads only the
 // `srcLen` characters and writes only its 3 * (srcLen / 4) + 1 bytes, both
 // heap blocks of exactly that size so that AddressSanitizer sees any step out.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Both paths of the codec on arbitrary input, taken as bytes to encode and as
 // text to decode: they must write the same bytes and nothing else. Sources
 // are heap blocks of exactly the input's size, so AddressSanitizer sees any

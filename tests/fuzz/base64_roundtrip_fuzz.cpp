@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Encoding then decoding arbitrary bytes, NUL bytes included, gives them back;
 // the text has the RFC 4648 length, alphabet and padding. Both destinations
 // are exactly as large as the functions promise to need.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Replays inputs through a fuzz harness as an ordinary test: every file named
 // on the command line, and every file in every folder named there. Each input
 // is copied into a heap block of exactly its size.

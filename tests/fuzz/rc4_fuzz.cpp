@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cipher on an arbitrary key and NUL-free text, taken from the input as
 // the key, one NUL, then the text (further NULs dropped). The result keeps its
 // length, holds no NUL, equals published RC4 with the NUL-avoidance rule at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Preloaded into the demo to make its one allocation fail. The encoded buffer of
 // the 32-byte Base64 sample is 4 * ceil(32 / 3) + 1 = 45 bytes, and no other
 // request of the process has that size; every other request goes to the C

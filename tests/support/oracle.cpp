@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "oracle.h"
 
 // The low-level RC4 interface is deprecated in OpenSSL 3 but remains the most

@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: MIT
 #ifndef TEXT_TRANSFORM_DEMO_BASE64_H
 #define TEXT_TRANSFORM_DEMO_BASE64_H
 
 #include <cstdint>
+
+#include "text_transform_demo/export.h"
 
 // Base64 of RFC 4648 section 4: the standard alphabet, "=" padding, no line
 // breaks. Base64Encode and Base64Decode work on caller-supplied buffers,
@@ -11,12 +14,12 @@
 // allocate their result and nothing else.
 
 // The 64 characters of the alphabet, in value order, followed by a NUL.
-extern const char Base64Alphabet[65];
+TEXT_TRANSFORM_DEMO_API extern const char Base64Alphabet[65];
 
 // The inverse of Base64Alphabet, indexed by the unsigned value of a byte: each
 // alphabet character maps to its value 0..63, every other byte ("=", NUL and all
 // bytes from 0x80 up included) to 64.
-extern const std::uint8_t Base64DecodeTable[256];
+TEXT_TRANSFORM_DEMO_API extern const std::uint8_t Base64DecodeTable[256];
 
 // Writes the Base64 text of the `srcLen` bytes at `src` to `dest`: exactly
 // 4 * ceil(srcLen / 3) characters, then one NUL, and nothing beyond it. Reads
@@ -28,7 +31,7 @@ extern const std::uint8_t Base64DecodeTable[256];
 //
 // A `srcLen` of zero or less is the empty source: no byte is read and `dest`
 // receives only the NUL.
-char* Base64Encode(char* dest, const unsigned char* src, int srcLen);
+TEXT_TRANSFORM_DEMO_API char* Base64Encode(char* dest, const unsigned char* src, int srcLen);
 
 // Decodes the first `srcLen` characters at `src` into `dest`, without
 // validating them, and never reads past them. Only whole groups of four
@@ -47,7 +50,7 @@ char* Base64Encode(char* dest, const unsigned char* src, int srcLen);
 // shorter, and MUST NOT overlap `src` (the pad test reads the last group after
 // every group has been written); otherwise the call writes past `dest` or
 // decodes bytes it has already overwritten.
-char* Base64Decode(char* dest, const char* src, int srcLen);
+TEXT_TRANSFORM_DEMO_API char* Base64Decode(char* dest, const char* src, int srcLen);
 
 #if __cplusplus >= 201703L
 
@@ -62,7 +65,7 @@ namespace text_transform_demo {
 //
 // Only the result's allocation can fail: it throws std::length_error where the
 // text would exceed std::string::max_size(), or std::bad_alloc.
-std::string Base64EncodeToString(std::string_view bytes);
+TEXT_TRANSFORM_DEMO_API std::string Base64EncodeToString(std::string_view bytes);
 
 // Returns the bytes that Base64Decode writes for `text`, without validating it,
 // and exactly as many as it decodes: for G = text.size() / 4 whole groups,
@@ -74,7 +77,7 @@ std::string Base64EncodeToString(std::string_view bytes);
 //
 // Only the result's allocation can fail: it throws std::length_error where the
 // result would exceed std::string::max_size(), or std::bad_alloc.
-std::string Base64DecodeToString(std::string_view text);
+TEXT_TRANSFORM_DEMO_API std::string Base64DecodeToString(std::string_view text);
 
 }  // namespace text_transform_demo
 

@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: MIT
 #ifndef TEXT_TRANSFORM_DEMO_RC4_H
 #define TEXT_TRANSFORM_DEMO_RC4_H
 
 #include <cstdint>
+
+#include "text_transform_demo/export.h"
 
 // RC4 stream cipher over NUL-terminated texts, transforming them in place.
 //
@@ -17,7 +20,7 @@
 // Every call starts the keystream afresh from the key: nothing carries over from
 // one call to the next, so a text split into pieces is not transformed like the
 // whole. One object serves one call at a time; separate objects share nothing.
-class CRC4 {
+class TEXT_TRANSFORM_DEMO_API CRC4 {
 public:
     // Both arrays hold only zero bytes afterwards.
     CRC4();
@@ -42,10 +45,11 @@ private:
     // The stages of Crypt, in order, keeping their working state in the
     // fields. The keystream stages promise (`__restrict`) that `text` and the
     // object do not overlap.
-    void ExpandKey(const char* key);
-    void ScheduleKey();
-    void CombineKeystream(char* __restrict text) __restrict;
-    void CombineOneByte(char* __restrict text) __restrict;
+    // They are no part of the exported interface.
+    TEXT_TRANSFORM_DEMO_LOCAL void ExpandKey(const char* key);
+    TEXT_TRANSFORM_DEMO_LOCAL void ScheduleKey();
+    TEXT_TRANSFORM_DEMO_LOCAL void CombineKeystream(char* __restrict text) __restrict;
+    TEXT_TRANSFORM_DEMO_LOCAL void CombineOneByte(char* __restrict text) __restrict;
 
     // Every index, length and keystream byte lives here rather than in locals;
     // m_index and m_length each serve the key set-up first and the text after.

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The AVX2 path against the scalar reference, and the public functions
-// against both: the same bytes written, and nothing written or read outside
-// the same extents, on valid text and on garbage.
+// Every vector path this build has and this CPU runs, and the public
+// functions, against the scalar reference: the same bytes written, and
+// nothing written or read outside the same extents, on valid text and on
+// garbage. On a build without a vector path, the public functions alone.
 
 #include "base64_paths.h"
 
@@ -10,11 +11,13 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <iostream>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "expected_path.h"
 #include "guarded_memory.h"
 #include "text_transform_demo/base64.h"
 
@@ -22,22 +25,11 @@ namespace {
 
 namespace ttd = text_transform_demo;
 
-// Whether this build and this CPU can run the vector path.
-bool VectorPathRuns() {
-#ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-#else
-    return false;
-#endif
+TEST(Base64PublicPathTest, IsTheVectorPathWhereTheBuildAndTheCpuHaveOne) {
+    std::cout << "Base64Encode and Base64Decode take the " << PathName(ttd::Base64PublicPath())
+              << " path\n";
+    EXPECT_EQ(ttd::Base64PublicPath(), ExpectedPublicPath());
 }
-
-TEST(Base64PublicPathTest, IsTheVectorPathWhereItIsBuiltAndTheCpuHasAvx2) {
-    EXPECT_EQ(ttd::Base64PublicPath(),
-              VectorPathRuns() ? ttd::Base64Path::kAvx2 : ttd::Base64Path::kScalar);
-}
-
-#ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
 
 using Encoder = char* (*)(char*, const unsigned char*, int);
 using Decoder = char* (*)(char*, const char*, int);
@@ -82,21 +74,63 @@ std::string Decoded(Decoder decode, const unsigned char* src, int srcLen) {
     });
 }
 
-const Encoder kEncoders[] = {ttd::Base64EncodeScalar, ttd::Base64EncodeAvx2, Base64Encode};
-const Decoder kDecoders[] = {ttd::Base64DecodeScalar, ttd::Base64DecodeAvx2, Base64Decode};
-const char* const kPathNames[] = {"scalar", "AVX2", "public"};
+struct Path {
+    const char* name;
+    Encoder encode;
+    Decoder decode;
+};
+
+// The scalar reference first, then each vector path that this build has and
+// this CPU runs, then the public functions.
+std::vector<Path> PathsThatRun() {
+    std::vector<Path> paths = {{"scalar", ttd::Base64EncodeScalar, ttd::Base64DecodeScalar}};
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
+    if (ExpectedPublicPath() == ttd::Base64Path::kAvx2) {
+        paths.push_back({"AVX2", ttd::Base64EncodeAvx2, ttd::Base64DecodeAvx2});
+    }
+#endif
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_NEON
+    paths.push_back({"NEON", ttd::Base64EncodeNeon, ttd::Base64DecodeNeon});
+#endif
+    paths.push_back({"public", Base64Encode, Base64Decode});
+    return paths;
+}
+
+const std::vector<Path> kPaths = PathsThatRun();
 
 // Every path encodes the first `srcLen` bytes at `src` as the scalar one does.
 void ExpectEncodersAgree(const unsigned char* src, int srcLen) {
     const std::string expected = Encoded(ttd::Base64EncodeScalar, src, srcLen);
-    EXPECT_EQ(Encoded(ttd::Base64EncodeAvx2, src, srcLen), expected) << "AVX2, length " << srcLen;
-    EXPECT_EQ(Encoded(Base64Encode, src, srcLen), expected) << "public, length " << srcLen;
+    for (auto path = kPaths.begin() + 1; path != kPaths.end(); ++path) {
+        EXPECT_EQ(Encoded(path->encode, src, srcLen), expected)
+            << path->name << ", length " << srcLen;
+    }
 }
 
 void ExpectDecodersAgree(const unsigned char* src, int srcLen) {
     const std::string expected = Decoded(ttd::Base64DecodeScalar, src, srcLen);
-    EXPECT_EQ(Decoded(ttd::Base64DecodeAvx2, src, srcLen), expected) << "AVX2, length " << srcLen;
-    EXPECT_EQ(Decoded(Base64Decode, src, srcLen), expected) << "public, length " << srcLen;
+    for (auto path = kPaths.begin() + 1; path != kPaths.end(); ++path) {
+        EXPECT_EQ(Decoded(path->decode, src, srcLen), expected)
+            << path->name << ", length " << srcLen;
+    }
+}
+
+// The decoder blocks of the vector paths this build has, in groups, and the
+// fewest groups with which each decodes a block.
+struct DecodeBlock {
+    int groups;
+    int minGroups;
+};
+
+std::vector<DecodeBlock> VectorDecodeBlocks() {
+    std::vector<DecodeBlock> blocks;
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
+    blocks.push_back({ttd::kAvx2DecodeBlockChars / 4, ttd::kAvx2DecodeMinGroups});
+#endif
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_NEON
+    blocks.push_back({ttd::kNeonDecodeBlockChars / 4, ttd::kNeonDecodeMinGroups});
+#endif
+    return blocks;
 }
 
 std::string RandomBytes(std::mt19937& random, std::size_t length) {
@@ -114,13 +148,8 @@ std::string TextOf(const std::string& bytes) {
     return std::string(text.data());
 }
 
-// Skips every test where the CPU cannot run the vector path, saying why.
 class Base64PathsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (!VectorPathRuns()) GTEST_SKIP() << "this CPU has no AVX2, so the AVX2 path cannot run";
-    }
-
     std::mt19937 random_{4648};
 };
 
@@ -151,16 +180,21 @@ TEST_F(Base64PathsTest, DecodersAgreeOnValidTextOfEveryLength) {
 // group short of, at, and a group past whole blocks: the vector path must give
 // exactly what the scalar formulas make of the value 64.
 TEST_F(Base64PathsTest, DecodersAgreeOnEveryByteOutsideTheAlphabetAnywhere) {
-    constexpr int kBlockGroups = ttd::kAvx2DecodeBlockChars / 4;
     std::vector<unsigned char> outside;
     for (int byte = 0; byte < 256; ++byte) {
         if (kAlphabet.find(static_cast<char>(byte)) == std::string::npos) outside.push_back(byte);
     }
     ASSERT_EQ(outside.size(), 192u);
 
-    for (int blocks : {1, 2, 3, 4}) {
-        for (int groups :
-             {blocks * kBlockGroups - 1, blocks * kBlockGroups, blocks * kBlockGroups + 1}) {
+    std::vector<int> groupCounts;
+    for (const DecodeBlock& block : VectorDecodeBlocks()) {
+        for (int blocks : {1, 2, 3, 4}) {
+            for (int delta : {-1, 0, 1}) groupCounts.push_back(blocks * block.groups + delta);
+        }
+    }
+    if (groupCounts.empty()) groupCounts = {1, 2, 9};  // the public functions alone
+    {
+        for (int groups : groupCounts) {
             // Three bytes a group, less one so that the text ends in a pad.
             const std::string text =
                 TextOf(RandomBytes(random_, 3 * static_cast<std::size_t>(groups) - 1));
@@ -200,15 +234,18 @@ TEST_F(Base64PathsTest, DecodersAgreeOnGarbage) {
 // Guard pages just before the source, just after it, and just after the
 // destination's extent turn any over-long load or store into a fault, also
 // where no sanitizer watches.
-// Every length up to a round of encoder blocks and the steps after it, then
-// the lengths around two rounds and around two rounds and a block.
+// Every length up to 200 bytes: several blocks of every path, and for the
+// AVX2 encoder a round and the steps after it; then, for that encoder, the
+// lengths around two rounds and around two rounds and a block.
 std::vector<int> GuardedLengths() {
     std::vector<int> lengths;
     for (int length = 0; length <= 200; ++length) lengths.push_back(length);
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
     const int twoRounds = ttd::kAvx2EncodeBlockBytes * (1 + 2 * ttd::kAvx2EncodeRoundBlocks) + 4;
     for (int edge : {twoRounds, twoRounds + ttd::kAvx2EncodeBlockBytes}) {
         for (int length = edge - 3; length <= edge + 3; ++length) lengths.push_back(length);
     }
+#endif
     return lengths;
 }
 
@@ -224,30 +261,37 @@ TEST_F(Base64PathsTest, NoPathTouchesAByteBeyondItsExtents) {
             std::copy(bytes.begin(), bytes.end(), src.bytes());
             GuardedBlock textSrc(text.size(), sourceEdge);
             std::copy(text.begin(), text.end(), textSrc.bytes());
-            for (std::size_t path = 0; path < 3; ++path) {
-                SCOPED_TRACE(kPathNames[path]);
+            for (const Path& path : kPaths) {
+                SCOPED_TRACE(path.name);
                 GuardedBlock encoded(EncodedRoom(length), Edge::kEndAtGuard);
                 auto* encodedText = reinterpret_cast<char*>(encoded.bytes());
-                kEncoders[path](encodedText, src.bytes(), length);
+                path.encode(encodedText, src.bytes(), length);
                 EXPECT_EQ(std::string(encodedText), text);
 
                 GuardedBlock decoded(DecodedRoom(textLength), Edge::kEndAtGuard);
                 auto* decodedBytes = reinterpret_cast<char*>(decoded.bytes());
-                kDecoders[path](decodedBytes, reinterpret_cast<const char*>(textSrc.bytes()),
-                                textLength);
+                path.decode(decodedBytes, reinterpret_cast<const char*>(textSrc.bytes()),
+                            textLength);
                 EXPECT_EQ(std::string(decodedBytes, bytes.size()), bytes);
             }
         }
     }
 }
 
-#else
-
-TEST(Base64PathsTest, NeedTheVectorPath) {
-    GTEST_SKIP() << "the AVX2 path is not built (TEXT_TRANSFORM_DEMO_SIMD is OFF, or the target "
-                    "is not x86-64)";
+// A block of few distinct characters tests the alphabet and value look-ups
+// on inputs that random text never fills a block with: each character of
+// the alphabet, repeated over the shortest text that a vector path decodes
+// with a block, and over one that takes two blocks more.
+TEST_F(Base64PathsTest, DecodersAgreeOnUniformBlocksOfEveryAlphabetCharacter) {
+    for (const DecodeBlock& block : VectorDecodeBlocks()) {
+        for (int groups : {block.minGroups, block.minGroups + 2 * block.groups}) {
+            for (char c : kAlphabet) {
+                SCOPED_TRACE(std::string(1, c) + " over " + std::to_string(groups) + " groups");
+                const std::string text(4 * static_cast<std::size_t>(groups), c);
+                ExpectDecodersAgree(ExactCopy(text).get(), static_cast<int>(text.size()));
+            }
+        }
+    }
 }
-
-#endif
 
 }  // namespace

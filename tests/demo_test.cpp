@@ -6,10 +6,35 @@
 #include <string>
 #include <vector>
 
+#include "demo_command.h"
 #include "oracle.h"
 #include "process.h"
 
 namespace {
+
+// The command that starts the demo with `arguments`: the demo itself, or the
+// build's emulator running it. A library to preload reaches only the demo:
+// an emulator is told to set LD_PRELOAD for the program it runs, since its
+// own loader would read the variable too.
+std::vector<std::string> DemoCommand(const std::vector<std::string>& arguments,
+                                     const std::string& preload = "") {
+    std::vector<std::string> command = kDemoEmulator;
+    if (!preload.empty() && !command.empty()) {
+        command.insert(command.end(), {"-E", "LD_PRELOAD=" + preload});
+    }
+    command.push_back(kDemoPath);
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return command;
+}
+
+ProcessRun RunDemo(const std::vector<std::string>& arguments, const std::string& standardInput,
+                   const std::string& preload = "") {
+    const std::vector<std::string> command = DemoCommand(arguments, preload);
+    std::vector<std::string> environment;
+    if (!preload.empty() && kDemoEmulator.empty()) environment.push_back("LD_PRELOAD=" + preload);
+    return RunProcess(command.front(), {command.begin() + 1, command.end()}, standardInput,
+                      environment);
+}
 
 // Lines 1 to 5: the RC4 demonstration. The encrypted line is computed here from
 // published RC4 (OpenSSL) and the NUL-avoidance rule, not taken from the demo.
@@ -49,7 +74,7 @@ TEST(DemoTest, PrintsTheWholeTranscriptWhateverItsArgumentsAndInput) {
     };
     for (const DemoCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const ProcessRun run = RunProcess(DEMO_PATH, c.arguments, c.standardInput);
+        const ProcessRun run = RunDemo(c.arguments, c.standardInput);
         EXPECT_EQ(run.exitStatus, 0);
         EXPECT_EQ(run.standardOutput, expected);
         EXPECT_EQ(run.standardError, "");
@@ -62,7 +87,9 @@ TEST(DemoTest, PrintsTheWholeTranscriptWhateverItsArgumentsAndInput) {
 // open shows a closing wait that reads more than one character: it would
 // block there. The limit only tells a hang from an exit; it measures no speed.
 TEST(DemoTest, ClosingWaitEndsAfterOneCharacterOnAnOpenPipe) {
-    const ProcessRun run = RunProcessOnOpenPipe(DEMO_PATH, "x", std::chrono::seconds(10));
+    const std::vector<std::string> command = DemoCommand({});
+    const ProcessRun run = RunProcessOnOpenPipe(
+        command.front(), {command.begin() + 1, command.end()}, "x", std::chrono::seconds(10));
     ASSERT_FALSE(run.killedAfterTimeLimit) << "still waiting 10 s after one character";
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.standardOutput, ExpectedRc4Lines() + ExpectedBase64Lines());
@@ -71,8 +98,10 @@ TEST(DemoTest, ClosingWaitEndsAfterOneCharacterOnAnOpenPipe) {
 // On a full device every write of the transcript fails; the demo must say
 // so and fail rather than wait and exit 0.
 TEST(DemoTest, FailedWriteOfTheTranscriptEndsWithFailure) {
-    const ProcessRun run =
-        RunProcess("/bin/sh", {"-c", "exec \"$0\" >/dev/full", DEMO_PATH}, "x\n");
+    std::vector<std::string> shell = {"-c", "exec \"$0\" \"$@\" >/dev/full"};
+    const std::vector<std::string> command = DemoCommand({});
+    shell.insert(shell.end(), command.begin(), command.end());
+    const ProcessRun run = RunProcess("/bin/sh", shell, "x\n");
     EXPECT_EQ(run.exitStatus, 1);
     ASSERT_FALSE(run.standardError.empty());
     EXPECT_EQ(std::count(run.standardError.begin(), run.standardError.end(), '\n'), 1);
@@ -84,7 +113,7 @@ TEST(DemoTest, FailedAllocationEndsAfterTheRc4LinesWithFailure) {
 #ifndef FAILING_MALLOC_PATH
     GTEST_SKIP() << "the allocator cannot be interposed in a sanitizer build";
 #else
-    const ProcessRun run = RunProcess(DEMO_PATH, {}, "x\n", {"LD_PRELOAD=" FAILING_MALLOC_PATH});
+    const ProcessRun run = RunDemo({}, "x\n", FAILING_MALLOC_PATH);
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_EQ(run.standardOutput, ExpectedRc4Lines());
     ASSERT_FALSE(run.standardError.empty());

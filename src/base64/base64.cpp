@@ -39,12 +39,13 @@ char* EncodeLongSource(char* dest, const unsigned char* src, int srcLen);
 char* DecodeLongText(char* dest, const char* src, int srcLen);
 #endif
 
-// The scalar encoder. With kMayUseAvx2 it is the public function: a source
-// long enough for a vector block is handed on, to the vector path where the
-// CPU has one. That test sits behind the group loop's own entry test, so a
-// source of up to three bytes runs exactly the scalar instructions, and the
-// hand-over is a tail call, so the function needs no stack frame of its own.
-template <bool kMayUseAvx2>
+// The scalar encoder. With kMayUseVectorPath it is the public function: a
+// source long enough for a vector block is handed on, to the vector path where
+// the build and the CPU have one. That test sits behind the group loop's own
+// entry test, so a source of up to three bytes runs exactly the scalar
+// instructions, and the hand-over is a tail call, so the function needs no
+// stack frame of its own.
+template <bool kMayUseVectorPath>
 char* Encode(char* dest, const unsigned char* src, int srcLen) {
     // A negative length would make the remainder below negative; it means the
     // empty source, as it does for the decoder.
@@ -53,8 +54,13 @@ char* Encode(char* dest, const unsigned char* src, int srcLen) {
     int offset = 0;
     if (length > 3) {
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
-        if (kMayUseAvx2 && length >= kAvx2EncodeMinLength) {
+        if (kMayUseVectorPath && length >= kAvx2EncodeMinLength) {
             return EncodeLongSource(dest, src, length);
+        }
+#endif
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_NEON
+        if (kMayUseVectorPath && length >= kNeonEncodeBlockBytes) {
+            return Base64EncodeNeon(dest, src, length);
         }
 #endif
         // While a byte follows the group, the group is read as the top 24 bits
@@ -91,14 +97,20 @@ char* Encode(char* dest, const unsigned char* src, int srcLen) {
     return dest;
 }
 
-// The scalar decoder; with kMayUseAvx2, the public function, as for Encode.
-template <bool kMayUseAvx2>
+// The scalar decoder; with kMayUseVectorPath, the public function, as for
+// Encode.
+template <bool kMayUseVectorPath>
 char* Decode(char* dest, const char* src, int srcLen) {
     const int groups = srcLen > 0 ? srcLen / 4 : 0;
     if (groups > 0) {
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
-        if (kMayUseAvx2 && groups >= kAvx2DecodeMinGroups) {
+        if (kMayUseVectorPath && groups >= kAvx2DecodeMinGroups) {
             return DecodeLongText(dest, src, srcLen);
+        }
+#endif
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_NEON
+        if (kMayUseVectorPath && groups >= kNeonDecodeMinGroups) {
+            return Base64DecodeNeon(dest, src, srcLen);
         }
 #endif
         Base64DecodeGroups(reinterpret_cast<unsigned char*>(dest),
@@ -168,8 +180,10 @@ char* Base64DecodeScalar(char* dest, const char* src, int srcLen) {
 }
 
 Base64Path Base64PublicPath() {
-#ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
+#if defined(TEXT_TRANSFORM_DEMO_BASE64_AVX2)
     return UseAvx2() ? Base64Path::kAvx2 : Base64Path::kScalar;
+#elif defined(TEXT_TRANSFORM_DEMO_BASE64_NEON)
+    return Base64Path::kNeon;
 #else
     return Base64Path::kScalar;
 #endif

@@ -2,24 +2,31 @@
 #ifndef TEXT_TRANSFORM_DEMO_BASE64_PATHS_H
 #define TEXT_TRANSFORM_DEMO_BASE64_PATHS_H
 
-// The two paths behind Base64Encode and Base64Decode. Each is a complete codec
-// with the public signature and contract, and both give the same bytes on
-// every input. Internal to the library and its tests; never installed.
+// The paths behind Base64Encode and Base64Decode: the scalar reference, and a
+// vector path where the build has one. Each is a complete codec with the
+// public signature and contract, and all give the same bytes, read from and
+// written to the same places, on every input. Internal to the library and its
+// tests; never installed.
 
 #include <cstdint>
 
-// The vector path exists on x86-64 unless the build leaves it out. Whether it
-// runs is decided on the CPU at run time.
+// A vector path exists on x86-64 and on AArch64 unless the build leaves it
+// out. On x86-64 whether it runs is decided on the CPU at run time; every
+// AArch64 CPU has Advanced SIMD.
 #if defined(__x86_64__) && !defined(TEXT_TRANSFORM_DEMO_NO_SIMD)
 #define TEXT_TRANSFORM_DEMO_BASE64_AVX2 1
+#endif
+#if defined(__aarch64__) && !defined(TEXT_TRANSFORM_DEMO_NO_SIMD)
+#define TEXT_TRANSFORM_DEMO_BASE64_NEON 1
 #endif
 
 namespace text_transform_demo {
 
-enum class Base64Path { kScalar, kAvx2 };
+enum class Base64Path { kScalar, kAvx2, kNeon };
 
 // The path that Base64Encode and Base64Decode take in this process: kAvx2
-// where the vector path is built and the CPU has AVX2, kScalar otherwise.
+// where the AVX2 path is built and the CPU has AVX2, kNeon where the NEON
+// path is built, kScalar otherwise.
 Base64Path Base64PublicPath();
 
 // The readable reference, and the whole codec on any other CPU.
@@ -66,6 +73,25 @@ constexpr int kAvx2DecodeMinGroups = kAvx2DecodeBlockChars / 4 + 1;
 // they stop the process with an illegal instruction.
 char* Base64EncodeAvx2(char* dest, const unsigned char* src, int srcLen);
 char* Base64DecodeAvx2(char* dest, const char* src, int srcLen);
+
+#endif
+
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_NEON
+
+// The encoder's block: 48 source bytes become 64 characters, read and written
+// exactly. Blocks run while 48 bytes remain; the rest, and every source
+// shorter than 48, go to the scalar code.
+constexpr int kNeonEncodeBlockBytes = 48;
+
+// The decoder's block: 64 characters (16 groups) become 48 bytes, written
+// exactly. A block runs while 17 groups remain, so that the last group, with
+// its pad test, always goes to the scalar code. A block holding any character
+// outside the alphabet is decoded by the scalar formulas.
+constexpr int kNeonDecodeBlockChars = 64;
+constexpr int kNeonDecodeMinGroups = kNeonDecodeBlockChars / 4 + 1;
+
+char* Base64EncodeNeon(char* dest, const unsigned char* src, int srcLen);
+char* Base64DecodeNeon(char* dest, const char* src, int srcLen);
 
 #endif
 

@@ -103,8 +103,8 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& argument
     posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err, STDERR_FILENO);
     pid_t child = 0;
-    const int spawnError = posix_spawn(&child, program.c_str(), &actions, nullptr,
-                                       argvPointers.data(), envpPointers.data());
+    const int spawnError = posix_spawnp(&child, program.c_str(), &actions, nullptr,
+                                        argvPointers.data(), envpPointers.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawnError != 0) throw std::runtime_error("cannot start " + program);
     return child;
@@ -132,7 +132,8 @@ ProcessRun RunProcess(const std::string& program, const std::vector<std::string>
     return run;
 }
 
-ProcessRun RunProcessOnOpenPipe(const std::string& program, const std::string& input,
+ProcessRun RunProcessOnOpenPipe(const std::string& program,
+                                const std::vector<std::string>& arguments, const std::string& input,
                                 std::chrono::milliseconds timeLimit) {
     // Written before the child starts, so the child cannot have gone already.
     Pipe in;
@@ -140,7 +141,8 @@ ProcessRun RunProcessOnOpenPipe(const std::string& program, const std::string& i
         throw std::runtime_error("write to the pipe failed");
     }
     TempFile out, err;
-    const pid_t child = Spawn(program, {}, {}, in.ReadEnd(), out.Descriptor(), err.Descriptor());
+    const pid_t child =
+        Spawn(program, arguments, {}, in.ReadEnd(), out.Descriptor(), err.Descriptor());
     in.CloseReadEnd();
 
     ProcessRun run;

@@ -17,6 +17,8 @@ struct ProcessRun {
     bool killedAfterTimeLimit = false;
 };
 
+// `program` is a path, or a name looked up on PATH.
+//
 // `stdinContent` becomes the child's standard input as a regular file, so that
 // its offset afterwards tells whether the child read it. `extraEnvironment`
 // entries ("NAME=value") are added to this process's environment.
@@ -28,7 +30,8 @@ ProcessRun RunProcess(const std::string& program, const std::vector<std::string>
 // until the child ends, so a read past `input` blocks instead of meeting end
 // of file. A child still running after `timeLimit` is killed.
 // stdinBytesConsumed is not measured.
-ProcessRun RunProcessOnOpenPipe(const std::string& program, const std::string& input,
+ProcessRun RunProcessOnOpenPipe(const std::string& program,
+                                const std::vector<std::string>& arguments, const std::string& input,
                                 std::chrono::milliseconds timeLimit);
 
 #endif  // TEXT_TRANSFORM_DEMO_TESTS_SUPPORT_PROCESS_H

@@ -10,11 +10,12 @@ cd "$(dirname "$0")/.."
 arch=$1
 triplet=$2
 dest=build/cross-openssl/$triplet
-[ -f "$dest/usr/lib/$triplet/libcrypto.a" ] && exit 0
+[ -n "$(find "$dest" -name libcrypto.a 2>/dev/null)" ] && exit 0
 scratch=$(mktemp -d)
-chmod 755 "$scratch"  # apt-get download writes there as its own user
 trap 'rm -rf "$scratch"' EXIT
-(cd "$scratch" && apt-get download -q "libssl-dev:$arch" >/dev/null)
+# The download goes to a private folder of root's, which apt's own download
+# user could not write to.
+(cd "$scratch" && apt-get download -q -o APT::Sandbox::User=root "libssl-dev:$arch" >/dev/null)
 rm -rf "$dest"
 mkdir -p "$dest"
 dpkg -x "$scratch"/libssl-dev_*.deb "$dest"

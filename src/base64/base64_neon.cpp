@@ -21,11 +21,15 @@ namespace text_transform_demo {
 
 namespace {
 
+// The block helpers are always inlined: GCC would otherwise call them, and
+// pass the look-up tables through memory.
+#define TEXT_TRANSFORM_DEMO_NEON_INLINE [[gnu::always_inline]] inline
+
 // Encoding ------------------------------------------------------------------
 
 constexpr std::ptrdiff_t kEncodeBlockChars = 4 * kNeonEncodeBlockBytes / 3;
 
-uint8x16x4_t AlphabetTable() {
+TEXT_TRANSFORM_DEMO_NEON_INLINE uint8x16x4_t AlphabetTable() {
     return vld1q_u8_x4(reinterpret_cast<const std::uint8_t*>(Base64Alphabet));
 }
 
@@ -33,7 +37,7 @@ uint8x16x4_t AlphabetTable() {
 // six bits; a's low two and b's top four; b's low four and c's top two; c's
 // low six. Each insert (sli) shifts one byte left over the other's shifted
 // bits, and the mask keeps six.
-uint8x16x4_t Fields(uint8x16x3_t bytes) {
+TEXT_TRANSFORM_DEMO_NEON_INLINE uint8x16x4_t Fields(uint8x16x3_t bytes) {
     const uint8x16_t sixBits = vdupq_n_u8(0x3F);
     uint8x16x4_t fields;
     fields.val[0] = vshrq_n_u8(bytes.val[0], 2);
@@ -43,7 +47,8 @@ uint8x16x4_t Fields(uint8x16x3_t bytes) {
     return fields;
 }
 
-void EncodeBlock(char* out, const unsigned char* in, const uint8x16x4_t& alphabet) {
+TEXT_TRANSFORM_DEMO_NEON_INLINE void EncodeBlock(char* out, const unsigned char* in,
+                                                 const uint8x16x4_t& alphabet) {
     uint8x16x4_t chars = Fields(vld3q_u8(in));
     for (uint8x16_t& field : chars.val) field = vqtbl4q_u8(alphabet, field);
     vst4q_u8(reinterpret_cast<std::uint8_t*>(out), chars);
@@ -60,46 +65,94 @@ constexpr std::ptrdiff_t kDecodeBlockBytes = 3 * kDecodeBlockGroups;
 // the first half gives 0 for characters from 64 up, which the look-up in the
 // second half then replaces; characters from 128 up lie outside both, keep
 // that 0, and are marked by their own top bit instead.
-struct ValueTables {
-    uint8x16x4_t low;
-    uint8x16x4_t high;
-};
-
-uint8x16x4_t MarkOutsideAlphabet(uint8x16x4_t values) {
+TEXT_TRANSFORM_DEMO_NEON_INLINE uint8x16x4_t MarkOutsideAlphabet(uint8x16x4_t values) {
     for (uint8x16_t& entries : values.val) {
         entries = vorrq_u8(entries, vcgtq_u8(entries, vdupq_n_u8(63)));
     }
     return values;
 }
 
-ValueTables LoadValueTables() {
-    return {MarkOutsideAlphabet(vld1q_u8_x4(Base64DecodeTable)),
-            MarkOutsideAlphabet(vld1q_u8_x4(Base64DecodeTable + 64))};
+// The values of the characters 0 to 63, or of 64 to 127, from
+// Base64DecodeTable.
+TEXT_TRANSFORM_DEMO_NEON_INLINE uint8x16x4_t LoadValueTable(int firstCharacter) {
+    return MarkOutsideAlphabet(vld1q_u8_x4(Base64DecodeTable + firstCharacter));
 }
 
-// Decodes the block of sixteen groups at `in` into the 48 bytes at `out`.
-// Returns false, having written nothing, when any of its characters lies
-// outside the alphabet.
-bool DecodeBlock(unsigned char* out, const unsigned char* in, const ValueTables& tables) {
-    const uint8x16x4_t chars = vld4q_u8(in);
+// The values of a block's sixteen groups of characters, 0xFF for a character
+// outside the alphabet below 128.
+TEXT_TRANSFORM_DEMO_NEON_INLINE uint8x16x4_t Values(const uint8x16x4_t& chars,
+                                                    const uint8x16x4_t& low,
+                                                    const uint8x16x4_t& high) {
     uint8x16x4_t values;
     for (int n = 0; n < 4; ++n) {
-        const uint8x16_t fromLow = vqtbl4q_u8(tables.low, chars.val[n]);
-        values.val[n] = vqtbx4q_u8(fromLow, tables.high, veorq_u8(chars.val[n], vdupq_n_u8(0x40)));
+        const uint8x16_t fromLow = vqtbl4q_u8(low, chars.val[n]);
+        values.val[n] = vqtbx4q_u8(fromLow, high, veorq_u8(chars.val[n], vdupq_n_u8(0x40)));
     }
-    const uint8x16_t marks = vorrq_u8(
+    return values;
+}
+
+// The top bit of each byte: set where a character of the block lies outside
+// the alphabet, marked in its value or, from 128 up, in itself.
+TEXT_TRANSFORM_DEMO_NEON_INLINE uint8x16_t Marks(const uint8x16x4_t& chars,
+                                                 const uint8x16x4_t& values) {
+    return vorrq_u8(
         vorrq_u8(vorrq_u8(values.val[0], values.val[1]), vorrq_u8(values.val[2], values.val[3])),
         vorrq_u8(vorrq_u8(chars.val[0], chars.val[1]), vorrq_u8(chars.val[2], chars.val[3])));
-    if (vmaxvq_u8(marks) >= 0x80) return false;
+}
 
-    // Each insert (sli) shifts one value left over the other's shifted bits:
-    // s0:s1 >> 4, s1:s2 >> 2, s2:s3, as the scalar formulas join them.
+TEXT_TRANSFORM_DEMO_NEON_INLINE bool AnyMarked(uint8x16_t marks) {
+    return vmaxvq_u8(marks) >= 0x80;
+}
+
+// Writes the 48 bytes of a block of values in the alphabet. Each insert (sli)
+// shifts one value left over the other's shifted bits: s0:s1 >> 4, s1:s2 >> 2,
+// s2:s3, as the scalar formulas join them.
+TEXT_TRANSFORM_DEMO_NEON_INLINE void StoreBytes(unsigned char* out, const uint8x16x4_t& values) {
     uint8x16x3_t bytes;
     bytes.val[0] = vsliq_n_u8(vshrq_n_u8(values.val[1], 4), values.val[0], 2);
     bytes.val[1] = vsliq_n_u8(vshrq_n_u8(values.val[2], 2), values.val[1], 4);
     bytes.val[2] = vsliq_n_u8(values.val[3], values.val[2], 6);
     vst3q_u8(out, bytes);
-    return true;
+}
+
+constexpr int kDecodeRoundGroups = 2 * kDecodeBlockGroups;
+constexpr std::ptrdiff_t kDecodeRoundChars = 2 * kNeonDecodeBlockChars;
+
+// Decodes rounds of two blocks with one alphabet test each, then at most one
+// block, from `in` on while the text's last group lies beyond them, `groups`
+// being the whole groups left there. Returns how many groups it decoded,
+// stopping at the end or at a round or block holding a character outside the
+// alphabet. The rounds run to an end set on entry, so their only bookkeeping
+// is the pointers and one comparison. Kept out of line and calling nothing,
+// so that the tables stay in registers for the whole loop: a call would
+// clobber them.
+[[gnu::noinline]] int DecodeBlocksInAlphabet(unsigned char* out, const unsigned char* in,
+                                             int groups) {
+    const uint8x16x4_t low = LoadValueTable(0);
+    const uint8x16x4_t high = LoadValueTable(64);
+    const unsigned char* const start = in;
+    const unsigned char* const roundsEnd =
+        in + (groups - 1) / kDecodeRoundGroups * kDecodeRoundChars;
+    while (in != roundsEnd) {
+        const uint8x16x4_t first = vld4q_u8(in);
+        const uint8x16x4_t second = vld4q_u8(in + kNeonDecodeBlockChars);
+        const uint8x16x4_t firstValues = Values(first, low, high);
+        const uint8x16x4_t secondValues = Values(second, low, high);
+        if (AnyMarked(vorrq_u8(Marks(first, firstValues), Marks(second, secondValues)))) break;
+        StoreBytes(out, firstValues);
+        StoreBytes(out + kDecodeBlockBytes, secondValues);
+        in += kDecodeRoundChars;
+        out += 2 * kDecodeBlockBytes;
+    }
+    if (in == roundsEnd && groups - (in - start) / 4 > kDecodeBlockGroups) {
+        const uint8x16x4_t chars = vld4q_u8(in);
+        const uint8x16x4_t values = Values(chars, low, high);
+        if (!AnyMarked(Marks(chars, values))) {
+            StoreBytes(out, values);
+            in += kNeonDecodeBlockChars;
+        }
+    }
+    return static_cast<int>((in - start) / 4);
 }
 
 }  // namespace
@@ -109,16 +162,13 @@ char* Base64EncodeNeon(char* dest, const unsigned char* src, int srcLen) {
     const uint8x16x4_t alphabet = AlphabetTable();
     const unsigned char* in = src;
     char* out = dest;
-    // Two blocks a round, then at most one: a block reads exactly its own
-    // 48 bytes and writes exactly its 64 characters.
-    std::ptrdiff_t blocks = length / kNeonEncodeBlockBytes;
-    for (; blocks >= 2; blocks -= 2) {
-        EncodeBlock(out, in, alphabet);
-        EncodeBlock(out + kEncodeBlockChars, in + kNeonEncodeBlockBytes, alphabet);
-        in += 2 * kNeonEncodeBlockBytes;
-        out += 2 * kEncodeBlockChars;
-    }
-    if (blocks > 0) {
+    // A block reads exactly its own 48 bytes and writes exactly its 64
+    // characters. The loop runs to an end set on entry, so that its only
+    // bookkeeping is the pointers' post-increments and one comparison. (Two
+    // blocks a round make GCC 12 add register moves, and cost more.)
+    const unsigned char* const blocksEnd =
+        src + length / kNeonEncodeBlockBytes * kNeonEncodeBlockBytes;
+    while (in != blocksEnd) {
         EncodeBlock(out, in, alphabet);
         in += kNeonEncodeBlockBytes;
         out += kEncodeBlockChars;
@@ -131,16 +181,20 @@ char* Base64EncodeNeon(char* dest, const unsigned char* src, int srcLen) {
 
 char* Base64DecodeNeon(char* dest, const char* src, int srcLen) {
     const int groups = srcLen > 0 ? srcLen / 4 : 0;
-    const ValueTables tables = LoadValueTables();
     const auto* in = reinterpret_cast<const unsigned char*>(src);
     auto* out = reinterpret_cast<unsigned char*>(dest);
-    // Blocks while the text's last group lies beyond them; a block holding a
-    // character outside the alphabet goes to the scalar formulas, which carry
-    // its value 64 into the neighbouring bits exactly.
-    for (int left = groups; left > kDecodeBlockGroups; left -= kDecodeBlockGroups) {
-        if (!DecodeBlock(out, in, tables)) Base64DecodeGroups(out, in, kDecodeBlockGroups);
+    // A block holding a character outside the alphabet goes to the scalar
+    // formulas, which carry its value 64 into the neighbouring bits exactly.
+    for (int left = groups;;) {
+        const int decoded = DecodeBlocksInAlphabet(out, in, left);
+        in += 4 * decoded;
+        out += 3 * decoded;
+        left -= decoded;
+        if (left <= kDecodeBlockGroups) break;
+        Base64DecodeGroups(out, in, kDecodeBlockGroups);
         in += kNeonDecodeBlockChars;
         out += kDecodeBlockBytes;
+        left -= kDecodeBlockGroups;
     }
     // The rest starts on a group; its last group is the text's last, so its
     // pad test and its clearing up to dest[3G] are the text's own.

@@ -4,14 +4,19 @@
 # formatting; the builds of CMakePresets.json, each with its tests (GCC and
 # Clang optimised, GCC with link-time optimisation, Clang with debug
 # information under valgrind memcheck, GCC without the codec's vector path,
-# Clang with AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer); the
-# installed package and the source tree used by outside projects; each
-# libFuzzer harness for a bounded time; clang-tidy and cppcheck; one short run
-# of the benchmark and the codec's instruction counts at short lengths.
+# GCC with shared libraries, Clang with AddressSanitizer,
+# UndefinedBehaviorSanitizer and libFuzzer, and GCC for aarch64, s390x and
+# i686 with the tests under qemu-user); the installed package and the source
+# tree used by outside projects; the GCC build's tests as CPUs without and
+# with AVX2 under qemu-x86_64; each libFuzzer harness for a bounded time;
+# clang-tidy and cppcheck; one short run of the benchmark and the codec's
+# instruction counts.
 #
 # Every tool and library it needs is looked for first. As root on a machine
-# with apt-get, the missing Debian packages are installed; otherwise the
-# script stops and names them.
+# with apt-get, the missing Debian packages are installed (never their
+# recommended ones, and never a change to an installed package); otherwise
+# the script stops and names them. No binfmt_misc handler is needed or
+# registered: foreign programs run through qemu-user explicitly.
 #
 # FUZZ_SECONDS sets how long each fuzzer runs (default 20).
 set -euo pipefail
@@ -27,7 +32,14 @@ required_commands=(
     cmake:cmake ctest:cmake git:git g++:g++ clang++:clang clang-format:clang-format
     clang-tidy:clang-tidy cppcheck:cppcheck valgrind:valgrind make:make pkg-config:pkgconf
     meson:meson ninja:ninja-build nm:binutils
+    aarch64-linux-gnu-g++:g++-aarch64-linux-gnu s390x-linux-gnu-g++:g++-s390x-linux-gnu
+    i686-linux-gnu-g++:g++-i686-linux-gnu qemu-aarch64:qemu-user qemu-s390x:qemu-user
+    qemu-i386:qemu-user qemu-x86_64:qemu-user
 )
+
+# The cross builds: Debian architecture, compiler triplet, preset.
+cross_targets=(arm64:aarch64-linux-gnu:gcc-aarch64 s390x:s390x-linux-gnu:gcc-s390x
+    i386:i686-linux-gnu:gcc-i686)
 
 # compiles COMPILER FLAGS...: whether the program on standard input compiles
 # and links with those flags.
@@ -58,6 +70,14 @@ int main() { benchmark::Initialize(nullptr, nullptr); }' || echo libbenchmark-de
     command -v g++ >/dev/null &&
         compiles g++ -lcrypto <<<'#include <openssl/evp.h>
 int main() { return EVP_EncodeBlock(nullptr, nullptr, 0); }' || echo libssl-dev
+    # GoogleTest for each cross target installs beside the host's.
+    local target arch triplet
+    for target in "${cross_targets[@]}"; do
+        IFS=: read -r arch triplet _ <<<"$target"
+        command -v "$triplet-g++" >/dev/null &&
+            compiles "$triplet-g++" -lgtest_main -lgtest -pthread <<<'#include <gtest/gtest.h>
+TEST(Probe, Links) {}' || echo "libgtest-dev:$arch"
+    done
     # The sanitizer runtimes and libFuzzer are libraries, not commands.
     command -v clang++ >/dev/null &&
         compiles clang++ -fsanitize=fuzzer,address,undefined <<<'#include <cstddef>
@@ -75,8 +95,24 @@ require_tools() {
         exit 1
     fi
     echo "Installing the missing Debian packages: ${missing[*]}"
+    # Packages for other architectures need those architectures known to dpkg.
+    local package
+    for package in "${missing[@]}"; do
+        [[ "$package" == *:* ]] && dpkg --add-architecture "${package#*:}"
+    done
     apt-get update -q
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+    # Recommended packages stay out: qemu-user's would register binfmt_misc
+    # handlers, a setting of the whole machine. And nothing already
+    # installed may change: a dry run must show new packages only.
+    local changes
+    changes=$(apt-get -s install --no-install-recommends "${missing[@]}" |
+        grep -E '^(Inst [^ ]+ \[|Remv )' || true)
+    if [ -n "$changes" ]; then
+        echo "Installing them would change installed packages; install them by hand:" >&2
+        echo "$changes" >&2
+        exit 1
+    fi
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
     mapfile -t missing < <(missing_packages | sort -u)
     if [ "${#missing[@]}" -ne 0 ]; then
         echo "Still missing after the install: ${missing[*]}" >&2
@@ -277,6 +313,42 @@ check_shared_libraries() {
     build/interposition
 }
 
+# Builds and tests every cross preset under qemu-user, each with the target's
+# OpenSSL unpacked under build/.
+check_cross_builds() {
+    local target arch triplet preset
+    for target in "${cross_targets[@]}"; do
+        IFS=: read -r arch triplet preset <<<"$target"
+        bash scripts/cross_openssl.sh "$arch" "$triplet"
+        echo "--- $preset"
+        build_and_test "$preset"
+    done
+}
+
+# Runs the GCC build's unit tests and fuzz replays under qemu-x86_64 as a CPU
+# without AVX2 and as one with it, checking which path the codec takes.
+check_x86_cpus() {
+    local cpu expected program name
+    for cpu in Nehalem:scalar max:AVX2; do
+        expected=${cpu#*:}
+        cpu=${cpu%%:*}
+        echo "--- qemu-x86_64 -cpu $cpu"
+        for program in build/gcc-release/tests/text_transform_demo_*_test; do
+            [[ "$program" == *_large_test ]] && continue
+            qemu-x86_64 -cpu "$cpu" "$program" --gtest_brief=1 >"build/cpu-$cpu.log" 2>&1 || {
+                cat "build/cpu-$cpu.log"
+                return 1
+            }
+        done
+        qemu-x86_64 -cpu "$cpu" build/gcc-release/tests/text_transform_demo_base64_paths_test \
+            --gtest_filter='Base64PublicPathTest.*' | grep -F "take the $expected path"
+        for program in build/gcc-release/tests/fuzz/text_transform_demo_*_fuzz_replay; do
+            name=${program##*/text_transform_demo_}
+            qemu-x86_64 -cpu "$cpu" "$program" "tests/fuzz/corpus/${name%_fuzz_replay}" >/dev/null
+        done
+    done
+}
+
 # Runs each harness for $fuzz_seconds, all at once. New coverage goes to a
 # scratch corpus; the committed one only seeds it.
 run_fuzzers() {
@@ -345,6 +417,12 @@ build_and_test gcc-scalar
 stage "Clang with AddressSanitizer and UndefinedBehaviorSanitizer"
 build_and_test clang-sanitizers
 
+stage "Cross builds for aarch64 (NEON), s390x and i686, tests under qemu-user"
+check_cross_builds
+
+stage "GCC build's unit tests and fuzz replays as CPUs without and with AVX2 (qemu-x86_64)"
+check_x86_cpus
+
 stage "Fuzzing, ${fuzz_seconds} s per harness"
 run_fuzzers
 
@@ -363,5 +441,6 @@ cppcheck --library=googletest --enable=warning,style,performance,portability \
 stage "Benchmark, one short run, and instructions per call at short lengths"
 build/gcc-release/bench/text_transform_demo_bench --benchmark_min_time=0.01
 bash bench/count_instructions.sh build/gcc-release
+bash bench/count_instructions_qemu.sh build/gcc-aarch64 build/gcc-release
 
 stage "All checks passed"

@@ -25,11 +25,11 @@ constexpr std::size_t kDecodePieceGroups = std::size_t{1} << 28;
 // the last one falls on the string's own terminator, which is NUL already.
 std::string Base64EncodeToString(std::string_view bytes) {
     const std::size_t groups = bytes.size() / 3 + (bytes.size() % 3 != 0 ? 1 : 0);
-    std::string text;
-    if (groups > text.max_size() / 4) {
+    // 4 * groups could wrap around where the text could not exist anyway.
+    if (groups > std::string().max_size() / 4) {
         throw std::length_error("Base64EncodeToString: the text would exceed max_size()");
     }
-    text.resize(4 * groups);
+    std::string text(4 * groups, '\0');
     char* out = text.data();
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     std::size_t left = bytes.size();

@@ -24,7 +24,7 @@ bool calledAtStartup = false;
 // Priority 101 is the earliest a program may take for its own constructors.
 [[gnu::constructor(101)]] void EncodeBeforeMain() {
     const unsigned char bytes[64] = {};
-    char text[4 * 64 / 3 + 2];
+    char text[4 * ((sizeof bytes + 2) / 3) + 1];
     Base64Encode(text, bytes, sizeof bytes);
     pathAtStartup = ttd::Base64PublicPath();
     calledAtStartup = true;

@@ -95,8 +95,9 @@ TEXT_TRANSFORM_DEMO_AVX2 void StoreText(char* dest, __m256i groups) {
 }
 
 constexpr int kEncodeBlockChars = 32;
-constexpr std::ptrdiff_t kEncodeRoundBytes = kAvx2EncodeRoundBlocks * kAvx2EncodeBlockBytes;
-constexpr std::ptrdiff_t kEncodeRoundChars = kAvx2EncodeRoundBlocks * kEncodeBlockChars;
+constexpr std::ptrdiff_t kEncodeRoundBlocks = kAvx2EncodeRoundBlocks;
+constexpr std::ptrdiff_t kEncodeRoundBytes = kEncodeRoundBlocks * kAvx2EncodeBlockBytes;
+constexpr std::ptrdiff_t kEncodeRoundChars = kEncodeRoundBlocks * kEncodeBlockChars;
 
 // Encodes the source from `in` to `end`, where `in` follows a block already
 // encoded, and writes the text from `out` on, NUL included. Returns `dest`.
@@ -149,10 +150,10 @@ TEXT_TRANSFORM_DEMO_AVX2 inline char* EncodeAfterABlock(char* dest, char* out,
                                                                          const unsigned char* end) {
     for (std::ptrdiff_t rounds = (end - in - 4) / kEncodeRoundBytes; rounds > 0; --rounds) {
         __m256i blocks[kAvx2EncodeRoundBlocks];
-        for (int n = 0; n < kAvx2EncodeRoundBlocks; ++n) {
+        for (std::ptrdiff_t n = 0; n < kEncodeRoundBlocks; ++n) {
             blocks[n] = LoadBlockAfterAnother(in + n * kAvx2EncodeBlockBytes);
         }
-        for (int n = 0; n < kAvx2EncodeRoundBlocks; ++n) {
+        for (std::ptrdiff_t n = 0; n < kEncodeRoundBlocks; ++n) {
             StoreText(out + n * kEncodeBlockChars, blocks[n]);
         }
         in += kEncodeRoundBytes;

@@ -436,7 +436,8 @@ clang-tidy --quiet "${consumer_sources[@]}" -- -std=c++17 -I src/base64/include 
 stage "cppcheck"
 cppcheck --library=googletest --enable=warning,style,performance,portability \
     --error-exitcode=1 --inline-suppr --std=c++17 --quiet \
-    -I src/rc4/include -I src/base64/include -I src/base64 -I tests/support src tests bench
+    -I src/rc4/include -I src/base64/include -I src/base64 -I src/common/include -I tests/support \
+    src tests bench
 
 stage "Benchmark, one short run, and instructions per call at short lengths"
 build/gcc-release/bench/text_transform_demo_bench --benchmark_min_time=0.01

@@ -189,7 +189,8 @@ TEST_F(Base64PathsTest, DecodersAgreeOnEveryByteOutsideTheAlphabetAnywhere) {
     std::vector<int> groupCounts;
     for (const DecodeBlock& block : VectorDecodeBlocks()) {
         for (int blocks : {1, 2, 3, 4}) {
-            for (int delta : {-1, 0, 1}) groupCounts.push_back(blocks * block.groups + delta);
+            const int whole = blocks * block.groups;
+            groupCounts.insert(groupCounts.end(), {whole - 1, whole, whole + 1});
         }
     }
     if (groupCounts.empty()) groupCounts = {1, 2, 9};  // the public functions alone

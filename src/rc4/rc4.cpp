@@ -98,14 +98,16 @@ void CRC4::ExpandKey(const char* key) {
 // in the step where the exchange changes it, j = i + 1 (about one in 256), is
 // it read again. That test is a well-predicted branch rather than a select,
 // which would lengthen the chain from one j to the next. Only values of S are
-// held in locals; the indices stay in the fields.
+// held in locals, the carried one as an unsigned int so that GCC does not
+// widen it again every step; the indices stay in the fields.
 void CRC4::ScheduleKey() {
-    std::uint8_t atIndex = m_sbox[0];
+    unsigned atIndex = m_sbox[0];
     for (m_index = 0; m_index < 256; ++m_index) {
-        m_ksaJ = (m_keyBuf[m_index & kByteMask] + atIndex + m_ksaJ) & kByteMask;
-        const std::uint8_t atNextIndex = m_sbox[(m_index + 1) & kByteMask];
+        m_ksaJ = (m_keyBuf[m_index & kByteMask] + static_cast<std::int32_t>(atIndex) + m_ksaJ) &
+                 kByteMask;
+        const unsigned atNextIndex = m_sbox[(m_index + 1) & kByteMask];
         const std::uint8_t atJ = m_sbox[m_ksaJ];
-        m_sbox[m_ksaJ] = atIndex;
+        m_sbox[m_ksaJ] = static_cast<std::uint8_t>(atIndex);
         m_sbox[m_index & kByteMask] = atJ;
         atIndex = m_ksaJ == ((m_index + 1) & kByteMask) ? m_sbox[m_ksaJ] : atNextIndex;
     }

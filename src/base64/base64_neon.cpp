@@ -115,42 +115,28 @@ TEXT_TRANSFORM_DEMO_NEON_INLINE void StoreBytes(unsigned char* out, const uint8x
     vst3q_u8(out, bytes);
 }
 
-constexpr int kDecodeRoundGroups = 2 * kDecodeBlockGroups;
-constexpr std::ptrdiff_t kDecodeRoundChars = 2 * kNeonDecodeBlockChars;
-
-// Decodes rounds of two blocks with one alphabet test each, then at most one
-// block, from `in` on while the text's last group lies beyond them, `groups`
-// being the whole groups left there. Returns how many groups it decoded,
-// stopping at the end or at a round or block holding a character outside the
-// alphabet. The rounds run to an end set on entry, so their only bookkeeping
-// is the pointers and one comparison. Kept out of line and calling nothing,
-// so that the tables stay in registers for the whole loop: a call would
-// clobber them.
+// Decodes blocks from `in` on while the text's last group lies beyond them,
+// `groups` being the whole groups left there; returns how many groups it
+// decoded, stopping at the end or at a block holding a character outside the
+// alphabet. The loop runs to an end set on entry, so that its only
+// bookkeeping is the pointers and one comparison. Kept out of line and
+// calling nothing, so that the tables stay in registers for the whole loop:
+// a call would clobber them. (Rounds of two blocks with one test made GCC 12
+// add more register moves than the test saves.)
 [[gnu::noinline]] int DecodeBlocksInAlphabet(unsigned char* out, const unsigned char* in,
                                              int groups) {
     const uint8x16x4_t low = LoadValueTable(0);
     const uint8x16x4_t high = LoadValueTable(64);
     const unsigned char* const start = in;
-    const unsigned char* const roundsEnd =
-        in + (groups - 1) / kDecodeRoundGroups * kDecodeRoundChars;
-    while (in != roundsEnd) {
-        const uint8x16x4_t first = vld4q_u8(in);
-        const uint8x16x4_t second = vld4q_u8(in + kNeonDecodeBlockChars);
-        const uint8x16x4_t firstValues = Values(first, low, high);
-        const uint8x16x4_t secondValues = Values(second, low, high);
-        if (AnyMarked(vorrq_u8(Marks(first, firstValues), Marks(second, secondValues)))) break;
-        StoreBytes(out, firstValues);
-        StoreBytes(out + kDecodeBlockBytes, secondValues);
-        in += kDecodeRoundChars;
-        out += 2 * kDecodeBlockBytes;
-    }
-    if (in == roundsEnd && groups - (in - start) / 4 > kDecodeBlockGroups) {
+    const unsigned char* const blocksEnd =
+        in + std::ptrdiff_t{(groups - 1) / kDecodeBlockGroups} * kNeonDecodeBlockChars;
+    while (in != blocksEnd) {
         const uint8x16x4_t chars = vld4q_u8(in);
         const uint8x16x4_t values = Values(chars, low, high);
-        if (!AnyMarked(Marks(chars, values))) {
-            StoreBytes(out, values);
-            in += kNeonDecodeBlockChars;
-        }
+        if (AnyMarked(Marks(chars, values))) break;
+        StoreBytes(out, values);
+        in += kNeonDecodeBlockChars;
+        out += kDecodeBlockBytes;
     }
     return static_cast<int>((in - start) / 4);
 }

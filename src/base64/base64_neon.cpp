@@ -128,8 +128,8 @@ TEXT_TRANSFORM_DEMO_NEON_INLINE void StoreBytes(unsigned char* out, const uint8x
     const uint8x16x4_t low = LoadValueTable(0);
     const uint8x16x4_t high = LoadValueTable(64);
     const unsigned char* const start = in;
-    const unsigned char* const blocksEnd =
-        in + std::ptrdiff_t{(groups - 1) / kDecodeBlockGroups} * kNeonDecodeBlockChars;
+    const std::ptrdiff_t blocks = (groups - 1) / kDecodeBlockGroups;
+    const unsigned char* const blocksEnd = in + blocks * kNeonDecodeBlockChars;
     while (in != blocksEnd) {
         const uint8x16x4_t chars = vld4q_u8(in);
         const uint8x16x4_t values = Values(chars, low, high);

@@ -196,8 +196,7 @@ check_installed_package() {
     local config
     for config in Release Debug; do
         build_and_run_consumer "build/consumer-package-$config" tests/consumers/package \
-            -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE="$config" \
-            -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+            -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE="$config"
     done
     links_to build/consumer-package-Release consumer_test libtext_transform_demo_base64.a &&
         links_to build/consumer-package-Debug consumer_test libtext_transform_demo_base64d.a || {

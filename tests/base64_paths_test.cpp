@@ -194,22 +194,20 @@ TEST_F(Base64PathsTest, DecodersAgreeOnEveryByteOutsideTheAlphabetAnywhere) {
         }
     }
     if (groupCounts.empty()) groupCounts = {1, 2, 9};  // the public functions alone
-    {
-        for (int groups : groupCounts) {
-            // Three bytes a group, less one so that the text ends in a pad.
-            const std::string text =
-                TextOf(RandomBytes(random_, 3 * static_cast<std::size_t>(groups) - 1));
-            ASSERT_EQ(text.size(), 4u * groups);
-            const std::unique_ptr<unsigned char[]> src = ExactCopy(text);
-            for (std::size_t place = 0; place < text.size(); ++place) {
-                std::memcpy(src.get(), text.data(), text.size());
-                for (unsigned char byte : outside) {
-                    src[place] = byte;
-                    SCOPED_TRACE("byte " + std::to_string(byte) + " at " + std::to_string(place) +
-                                 " of " + std::to_string(text.size()));
-                    ExpectDecodersAgree(src.get(), static_cast<int>(text.size()));
-                    if (HasFailure()) return;
-                }
+    for (int groups : groupCounts) {
+        // Three bytes a group, less one so that the text ends in a pad.
+        const std::string text =
+            TextOf(RandomBytes(random_, 3 * static_cast<std::size_t>(groups) - 1));
+        ASSERT_EQ(text.size(), 4u * groups);
+        const std::unique_ptr<unsigned char[]> src = ExactCopy(text);
+        for (std::size_t place = 0; place < text.size(); ++place) {
+            std::memcpy(src.get(), text.data(), text.size());
+            for (unsigned char byte : outside) {
+                src[place] = byte;
+                SCOPED_TRACE("byte " + std::to_string(byte) + " at " + std::to_string(place) +
+                             " of " + std::to_string(text.size()));
+                ExpectDecodersAgree(src.get(), static_cast<int>(text.size()));
+                if (HasFailure()) return;
             }
         }
     }
@@ -232,9 +230,6 @@ TEST_F(Base64PathsTest, DecodersAgreeOnGarbage) {
     }
 }
 
-// Guard pages just before the source, just after it, and just after the
-// destination's extent turn any over-long load or store into a fault, also
-// where no sanitizer watches.
 // Every length up to 200 bytes: several blocks of every path, and for the
 // AVX2 encoder a round and the steps after it; then, for that encoder, the
 // lengths around two rounds and around two rounds and a block.
@@ -250,6 +245,9 @@ std::vector<int> GuardedLengths() {
     return lengths;
 }
 
+// Guard pages just before the source, just after it, and just after the
+// destination's extent turn any over-long load or store into a fault, also
+// where no sanitizer watches.
 TEST_F(Base64PathsTest, NoPathTouchesAByteBeyondItsExtents) {
     using Edge = GuardedBlock::Edge;
     for (int length : GuardedLengths()) {

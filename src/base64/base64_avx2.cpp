@@ -149,7 +149,7 @@ TEXT_TRANSFORM_DEMO_AVX2 inline char* EncodeAfterABlock(char* dest, char* out,
                                                                          const unsigned char* in,
                                                                          const unsigned char* end) {
     for (std::ptrdiff_t rounds = (end - in - 4) / kEncodeRoundBytes; rounds > 0; --rounds) {
-        __m256i blocks[kAvx2EncodeRoundBlocks];
+        __m256i blocks[kEncodeRoundBlocks];
         for (std::ptrdiff_t n = 0; n < kEncodeRoundBlocks; ++n) {
             blocks[n] = LoadBlockAfterAnother(in + n * kAvx2EncodeBlockBytes);
         }

@@ -43,9 +43,8 @@ public:
 
 private:
     // The stages of Crypt, in order, keeping their working state in the
-    // fields. The keystream stages promise (`__restrict`) that `text` and the
-    // object do not overlap.
-    // They are no part of the exported interface.
+    // fields; none is exported. The keystream stages promise (`__restrict`)
+    // that `text` and the object do not overlap.
     TEXT_TRANSFORM_DEMO_LOCAL void ExpandKey(const char* key);
     TEXT_TRANSFORM_DEMO_LOCAL void ScheduleKey();
     TEXT_TRANSFORM_DEMO_LOCAL void CombineKeystream(char* __restrict text) __restrict;

@@ -293,7 +293,7 @@ check_subproject() {
 check_shared_libraries() {
     local expected actual
     expected=$(printf '%s\n' 'Base64Alphabet' 'Base64DecodeTable' \
-        'Base64Decode(char*, char const*, int)' 'Base64Encode(char*, unsigned char const*, int)' \
+        'Base64Decode' 'Base64Encode' \
         'text_transform_demo::Base64DecodeToString[abi:cxx11](std::basic_string_view<char, std::char_traits<char> >)' \
         'text_transform_demo::Base64EncodeToString[abi:cxx11](std::basic_string_view<char, std::char_traits<char> >)' \
         'CRC4::CRC4()' 'CRC4::Crypt(char*, char const*)' 'CRC4::~CRC4()' \

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "text_transform_demo/base64.h"
 
+#include <atomic>
+
 #include "base64_paths.h"
 
 const char Base64Alphabet[65] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -129,17 +131,27 @@ char* Decode(char* dest, const char* src, int srcLen) {
 
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
 
-// The features are read once, thread-safely, on first use. The explicit
-// initialisation matters when a caller's static constructor runs the codec
-// before the run-time library has read them.
+// The explicit initialisation matters when a caller's static constructor runs
+// the codec before the run-time library has read the CPU's features.
 bool CpuHasAvx2() {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2");
 }
 
+// Whether this CPU has AVX2, read on first use. A plain atomic rather than a
+// function-local static: it is constant-initialised, so it needs no guard
+// from the C++ run-time library, which a C program linking the library does
+// not have. Threads that race on the first use all store the same answer.
+enum class Avx2Support : unsigned char { kUnknown, kAbsent, kPresent };
+std::atomic<Avx2Support> avx2Support{Avx2Support::kUnknown};
+
 bool UseAvx2() {
-    static const bool kHasAvx2 = CpuHasAvx2();
-    return kHasAvx2;
+    Avx2Support support = avx2Support.load(std::memory_order_relaxed);
+    if (support == Avx2Support::kUnknown) {
+        support = CpuHasAvx2() ? Avx2Support::kPresent : Avx2Support::kAbsent;
+        avx2Support.store(support, std::memory_order_relaxed);
+    }
+    return support == Avx2Support::kPresent;
 }
 
 // Kept out of line, so that the functions that hand over to them stay free of
@@ -191,10 +203,10 @@ Base64Path Base64PublicPath() {
 
 }  // namespace text_transform_demo
 
-char* Base64Encode(char* dest, const unsigned char* src, int srcLen) {
+char* Base64Encode(char* dest, const unsigned char* src, int srcLen) noexcept {
     return text_transform_demo::Encode<true>(dest, src, srcLen);
 }
 
-char* Base64Decode(char* dest, const char* src, int srcLen) {
+char* Base64Decode(char* dest, const char* src, int srcLen) noexcept {
     return text_transform_demo::Decode<true>(dest, src, srcLen);
 }

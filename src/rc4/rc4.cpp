@@ -50,7 +50,7 @@ CRC4::~CRC4() {
     WipeBytes(m_keyBuf, sizeof m_keyBuf);
 }
 
-char* CRC4::Crypt(char* text, const char* key) {
+char* CRC4::Crypt(char* text, const char* key) noexcept {
     m_i = 0;
     m_j = 0;
     m_ksaJ = 0;

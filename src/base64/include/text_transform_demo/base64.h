@@ -2,16 +2,26 @@
 #ifndef TEXT_TRANSFORM_DEMO_BASE64_H
 #define TEXT_TRANSFORM_DEMO_BASE64_H
 
-#include <cstdint>
-
-#include "text_transform_demo/export.h"
-
 // Base64 of RFC 4648 section 4: the standard alphabet, "=" padding, no line
 // breaks. Base64Encode and Base64Decode work on caller-supplied buffers,
 // allocate nothing, throw nothing, keep no state and return `dest`; they do not
-// validate their arguments. From C++17 on, Base64EncodeToString and
-// Base64DecodeToString give the same results as strings of any length; they
-// allocate their result and nothing else.
+// validate their arguments. This part of the header, the two functions and
+// their tables, is C as well as C++ (C99 and C++11 on), with C linkage.
+//
+// From C++17 on, Base64EncodeToString and Base64DecodeToString give the same
+// results as strings of any length; they allocate their result and nothing
+// else.
+
+#include <stdint.h>
+
+#include "text_transform_demo/export.h"
+
+#ifdef __cplusplus
+#define TEXT_TRANSFORM_DEMO_NOEXCEPT noexcept
+extern "C" {
+#else
+#define TEXT_TRANSFORM_DEMO_NOEXCEPT
+#endif
 
 // The 64 characters of the alphabet, in value order, followed by a NUL.
 TEXT_TRANSFORM_DEMO_API extern const char Base64Alphabet[65];
@@ -19,7 +29,7 @@ TEXT_TRANSFORM_DEMO_API extern const char Base64Alphabet[65];
 // The inverse of Base64Alphabet, indexed by the unsigned value of a byte: each
 // alphabet character maps to its value 0..63, every other byte ("=", NUL and all
 // bytes from 0x80 up included) to 64.
-TEXT_TRANSFORM_DEMO_API extern const std::uint8_t Base64DecodeTable[256];
+TEXT_TRANSFORM_DEMO_API extern const uint8_t Base64DecodeTable[256];
 
 // Writes the Base64 text of the `srcLen` bytes at `src` to `dest`: exactly
 // 4 * ceil(srcLen / 3) characters, then one NUL, and nothing beyond it. Reads
@@ -31,7 +41,8 @@ TEXT_TRANSFORM_DEMO_API extern const std::uint8_t Base64DecodeTable[256];
 //
 // A `srcLen` of zero or less is the empty source: no byte is read and `dest`
 // receives only the NUL.
-TEXT_TRANSFORM_DEMO_API char* Base64Encode(char* dest, const unsigned char* src, int srcLen);
+TEXT_TRANSFORM_DEMO_API char* Base64Encode(char* dest, const unsigned char* src,
+                                           int srcLen) TEXT_TRANSFORM_DEMO_NOEXCEPT;
 
 // Decodes the first `srcLen` characters at `src` into `dest`, without
 // validating them, and never reads past them. Only whole groups of four
@@ -50,9 +61,14 @@ TEXT_TRANSFORM_DEMO_API char* Base64Encode(char* dest, const unsigned char* src,
 // shorter, and MUST NOT overlap `src` (the pad test reads the last group after
 // every group has been written); otherwise the call writes past `dest` or
 // decodes bytes it has already overwritten.
-TEXT_TRANSFORM_DEMO_API char* Base64Decode(char* dest, const char* src, int srcLen);
+TEXT_TRANSFORM_DEMO_API char* Base64Decode(char* dest, const char* src,
+                                           int srcLen) TEXT_TRANSFORM_DEMO_NOEXCEPT;
 
-#if __cplusplus >= 201703L
+#ifdef __cplusplus
+}  // extern "C"
+#endif
+
+#if defined(__cplusplus) && __cplusplus >= 201703L
 
 #include <string>
 #include <string_view>

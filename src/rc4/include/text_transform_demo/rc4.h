@@ -39,7 +39,7 @@ public:
     //
     // An empty key leaves `text` unchanged (there is no key to repeat); the call
     // still returns `text`.
-    char* Crypt(char* text, const char* key);
+    char* Crypt(char* text, const char* key) noexcept;
 
 private:
     // The stages of Crypt, in order, keeping their working state in the

@@ -296,6 +296,17 @@ check_shared_libraries() {
         'Base64Decode' 'Base64Encode' \
         'text_transform_demo::Base64DecodeToString[abi:cxx11](std::basic_string_view<char, std::char_traits<char> >)' \
         'text_transform_demo::Base64EncodeToString[abi:cxx11](std::basic_string_view<char, std::char_traits<char> >)' \
+        'text_transform_demo::Base64EncodeToString[abi:cxx11](std::basic_string_view<char, std::char_traits<char> >, text_transform_demo::Base64Options)' \
+        'text_transform_demo::Base64DecodeToStringChecked[abi:cxx11](std::basic_string_view<char, std::char_traits<char> >, text_transform_demo::Base64Options)' \
+        'text_transform_demo::Base64EncodedLength(unsigned long, text_transform_demo::Base64Options)' \
+        'text_transform_demo::Base64DecodedLengthMax(unsigned long)' \
+        'text_transform_demo::Base64EncodeTo(char*, void const*, unsigned long, text_transform_demo::Base64Options)' \
+        'text_transform_demo::Base64DecodeTo(void*, unsigned long, char const*, unsigned long, text_transform_demo::Base64Options)' \
+        'text_transform_demo::Base64DecodeError::Base64DecodeError(text_transform_demo::Base64Status, unsigned long)' \
+        'text_transform_demo::Base64DecodeError::~Base64DecodeError()' \
+        'typeinfo for text_transform_demo::Base64DecodeError' \
+        'typeinfo name for text_transform_demo::Base64DecodeError' \
+        'vtable for text_transform_demo::Base64DecodeError' \
         'CRC4::CRC4()' 'CRC4::Crypt(char*, char const*)' 'CRC4::~CRC4()' \
         'typeinfo for CRC4' 'typeinfo name for CRC4' 'vtable for CRC4' | sort)
     actual=$(nm -D --defined-only -C build/gcc-shared/src/base64/libtext_transform_demo_base64.so \

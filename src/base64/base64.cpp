@@ -34,8 +34,6 @@ namespace text_transform_demo {
 
 namespace {
 
-char AlphabetCharacter(std::uint32_t sixBits) { return Base64Alphabet[sixBits & 0x3F]; }
-
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
 char* EncodeLongSource(char* dest, const unsigned char* src, int srcLen);
 char* DecodeLongText(char* dest, const char* src, int srcLen);
@@ -65,36 +63,11 @@ char* Encode(char* dest, const unsigned char* src, int srcLen) {
             return Base64EncodeNeon(dest, src, length);
         }
 #endif
-        // While a byte follows the group, the group is read as the top 24 bits
-        // of four bytes in a row, which lets the compiler use one wide load; the
-        // fourth byte still lies inside the source. The four character stores
-        // can likewise merge into one.
-        for (; offset < length - 3; offset += 3, out += 4) {
-            const unsigned char* group = src + offset;
-            const std::uint32_t bits =
-                ((std::uint32_t{group[0]} << 24) | (std::uint32_t{group[1]} << 16) |
-                 (std::uint32_t{group[2]} << 8) | std::uint32_t{group[3]}) >>
-                8;
-            out[0] = AlphabetCharacter(bits >> 18);
-            out[1] = AlphabetCharacter(bits >> 12);
-            out[2] = AlphabetCharacter(bits >> 6);
-            out[3] = AlphabetCharacter(bits);
-        }
+        offset = Base64EncodeGroupsBeforeTheLast<Base64Alphabet>(out, src, length);
     }
-
-    // The last one to three bytes, missing bytes counting as zero bits; a
-    // character made of missing bits alone is the pad character.
     const int remaining = length - offset;
-    if (remaining > 0) {
-        const std::uint32_t bits = (std::uint32_t{src[offset]} << 16) |
-                                   (remaining > 1 ? std::uint32_t{src[offset + 1]} << 8 : 0) |
-                                   (remaining > 2 ? std::uint32_t{src[offset + 2]} : 0);
-        out[0] = AlphabetCharacter(bits >> 18);
-        out[1] = AlphabetCharacter(bits >> 12);
-        out[2] = remaining > 1 ? AlphabetCharacter(bits >> 6) : '=';
-        out[3] = remaining > 2 ? AlphabetCharacter(bits) : '=';
-        out += 4;
-    }
+    if (remaining > 0)
+        out = Base64EncodeLastGroup<Base64Alphabet>(out, src + offset, remaining, true);
     *out = '\0';
     return dest;
 }

@@ -8,7 +8,10 @@
 // written to the same places, on every input. Internal to the library and its
 // tests; never installed.
 
+#include <cstddef>
 #include <cstdint>
+
+#include "text_transform_demo/base64.h"
 
 // A vector path exists on x86-64 and on AArch64 unless the build leaves it
 // out. On x86-64 whether it runs is decided on the CPU at run time; every
@@ -48,6 +51,76 @@ inline int Base64PaddedBytes(const char* lastGroup) {
 // `groups` whole groups at `src`, with no pad handling and no NUL. Every
 // character outside the alphabet counts as the value 64.
 void Base64DecodeGroups(unsigned char* dest, const unsigned char* src, int groups);
+
+// The encoders' scalar steps, shared by Base64Encode and Base64EncodeTo on
+// every path.
+
+// The character of the low six bits of `bits` in `kAlphabet`, which is a
+// template argument so that the compilers see a fixed table in read-only data,
+// which no store can change.
+template <const char* kAlphabet>
+char Base64CharacterOf(std::uint32_t bits) {
+    return kAlphabet[bits & 0x3F];
+}
+
+// Encodes every whole group of the `length` bytes at `src` that another byte
+// follows, into `out`, which it advances, leaving the last one to three bytes;
+// returns how many bytes it took. `length` MUST be more than 3. Since a byte
+// follows each group, the group is read as the top 24 bits of four bytes in a
+// row, which lets the compiler use one wide load; the fourth byte still lies
+// inside the source. The four character stores can likewise merge into one.
+template <const char* kAlphabet, typename Length>
+[[gnu::always_inline]] inline Length Base64EncodeGroupsBeforeTheLast(char*& out,
+                                                                     const unsigned char* src,
+                                                                     Length length) {
+    Length offset = 0;
+    for (; offset < length - 3; offset += 3, out += 4) {
+        const unsigned char* group = src + offset;
+        const std::uint32_t bits =
+            ((std::uint32_t{group[0]} << 24) | (std::uint32_t{group[1]} << 16) |
+             (std::uint32_t{group[2]} << 8) | std::uint32_t{group[3]}) >>
+            8;
+        out[0] = Base64CharacterOf<kAlphabet>(bits >> 18);
+        out[1] = Base64CharacterOf<kAlphabet>(bits >> 12);
+        out[2] = Base64CharacterOf<kAlphabet>(bits >> 6);
+        out[3] = Base64CharacterOf<kAlphabet>(bits);
+    }
+    return offset;
+}
+
+// Encodes the last `remaining` (1 to 3) bytes at `src`, missing bytes
+// counting as zero bits; a character made of missing bits alone is "=", or is
+// left out without `padding`. Returns the end of what it wrote.
+template <const char* kAlphabet, typename Length>
+[[gnu::always_inline]] inline char* Base64EncodeLastGroup(char* out, const unsigned char* src,
+                                                          Length remaining, bool padding) {
+    const std::uint32_t bits = (std::uint32_t{src[0]} << 16) |
+                               (remaining > 1 ? std::uint32_t{src[1]} << 8 : 0) |
+                               (remaining > 2 ? std::uint32_t{src[2]} : 0);
+    out[0] = Base64CharacterOf<kAlphabet>(bits >> 18);
+    out[1] = Base64CharacterOf<kAlphabet>(bits >> 12);
+    if (padding) {
+        out[2] = remaining > 1 ? Base64CharacterOf<kAlphabet>(bits >> 6) : '=';
+        out[3] = remaining > 2 ? Base64CharacterOf<kAlphabet>(bits) : '=';
+        return out + 4;
+    }
+    if (remaining > 1) out[2] = Base64CharacterOf<kAlphabet>(bits >> 6);
+    if (remaining > 2) out[3] = Base64CharacterOf<kAlphabet>(bits);
+    return out + remaining + 1;
+}
+
+// The codec with options: the same contracts as Base64EncodeTo and
+// Base64DecodeTo, with typed pointers. The scalar reference first; each
+// vector path has its own beside its other functions.
+
+// The URL- and file-name-safe alphabet, in value order, followed by a NUL.
+extern const char kBase64UrlAlphabet[65];
+
+std::size_t Base64EncodeToScalar(char* dest, const unsigned char* src, std::size_t srcLen,
+                                 Base64Options options) noexcept;
+Base64DecodeResult Base64DecodeToScalar(unsigned char* dest, std::size_t destCapacity,
+                                        const char* src, std::size_t srcLen,
+                                        Base64Options options) noexcept;
 
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
 

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The string forms of the codec. They run the public functions, whatever path
-// those take, over pieces short enough for an int length, writing straight
-// into the result.
+// those take, writing straight into the result: the demo's functions over
+// pieces short enough for an int length, the functions with options in one
+// call.
 
 #include <cstddef>
+#include <cstdio>
 #include <stdexcept>
+#include <string>
 
 #include "base64_paths.h"
 #include "text_transform_demo/base64.h"
@@ -18,6 +21,33 @@ namespace {
 // follow one another.
 constexpr std::size_t kEncodePieceBytes = std::size_t{3} << 29;
 constexpr std::size_t kDecodePieceGroups = std::size_t{1} << 28;
+
+const char* Describe(Base64Status status) {
+    switch (status) {
+        case Base64Status::kOk:
+            return "no error";
+        case Base64Status::kInvalidCharacter:
+            return "a character outside the alphabet";
+        case Base64Status::kInvalidPadding:
+            return "\"=\" where none can stand, or a character after the padding";
+        case Base64Status::kInvalidLength:
+            return "the text ends inside a group";
+        case Base64Status::kNonZeroPadBits:
+            return "non-zero bits after the last byte";
+        case Base64Status::kOutputTooSmall:
+            return "no room for the next group";
+    }
+    return "an unknown status";
+}
+
+// Formatted by snprintf rather than std::to_string, whose inline digit table
+// a shared library would export.
+std::string DecodeErrorMessage(Base64Status status, std::size_t position) {
+    char message[160];
+    std::snprintf(message, sizeof message, "Base64 text not valid at position %zu: %s", position,
+                  Describe(status));
+    return message;
+}
 
 }  // namespace
 
@@ -60,6 +90,34 @@ std::string Base64DecodeToString(std::string_view text) {
     }
     Base64Decode(out, in, static_cast<int>(4 * left));
     if (groups > 0) bytes.resize(bytes.size() - Base64PaddedBytes(in + 4 * left - 4));
+    return bytes;
+}
+
+std::string Base64EncodeToString(std::string_view bytes, Base64Options options) {
+    const std::size_t length = Base64EncodedLength(bytes.size(), options);
+    if (length > std::string().max_size()) {
+        throw std::length_error("Base64EncodeToString: the text would exceed max_size()");
+    }
+    std::string text(length, '\0');
+    Base64EncodeTo(text.data(), bytes.data(), bytes.size(), options);
+    return text;
+}
+
+Base64DecodeError::Base64DecodeError(Base64Status status, std::size_t position)
+    : std::runtime_error(DecodeErrorMessage(status, position)),
+      status_(status),
+      position_(position) {}
+
+Base64DecodeError::~Base64DecodeError() = default;
+
+// Room for the most any text of this length can decode to, so that the
+// decoder never runs out of it; the string is then cut to what it wrote.
+std::string Base64DecodeToStringChecked(std::string_view text, Base64Options options) {
+    std::string bytes(Base64DecodedLengthMax(text.size()), '\0');
+    const Base64DecodeResult result =
+        Base64DecodeTo(bytes.data(), bytes.size(), text.data(), text.size(), options);
+    if (result.status != Base64Status::kOk) throw Base64DecodeError(result.status, result.position);
+    bytes.resize(result.written);
     return bytes;
 }
 

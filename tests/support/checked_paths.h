@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+#ifndef TEXT_TRANSFORM_DEMO_TESTS_SUPPORT_CHECKED_PATHS_H
+#define TEXT_TRANSFORM_DEMO_TESTS_SUPPORT_CHECKED_PATHS_H
+
+// The paths of the codec with options that this build has and this CPU runs:
+// the scalar reference first, then each vector path, then the public
+// functions.
+
+#include <cstddef>
+#include <vector>
+
+#include "base64_paths.h"
+#include "text_transform_demo/base64.h"
+
+struct CheckedPath {
+    const char* name;
+    std::size_t (*encode)(char* dest, const unsigned char* src, std::size_t srcLen,
+                          text_transform_demo::Base64Options options);
+    text_transform_demo::Base64DecodeResult (*decode)(unsigned char* dest, std::size_t destCapacity,
+                                                      const char* src, std::size_t srcLen,
+                                                      text_transform_demo::Base64Options options);
+};
+
+inline std::size_t PublicEncodeTo(char* dest, const unsigned char* src, std::size_t srcLen,
+                                  text_transform_demo::Base64Options options) {
+    return text_transform_demo::Base64EncodeTo(dest, src, srcLen, options);
+}
+
+inline text_transform_demo::Base64DecodeResult PublicDecodeTo(
+    unsigned char* dest, std::size_t destCapacity, const char* src, std::size_t srcLen,
+    text_transform_demo::Base64Options options) {
+    return text_transform_demo::Base64DecodeTo(dest, destCapacity, src, srcLen, options);
+}
+
+inline std::vector<CheckedPath> CheckedPathsThatRun() {
+    namespace ttd = text_transform_demo;
+    std::vector<CheckedPath> paths = {
+        {"scalar", ttd::Base64EncodeToScalar, ttd::Base64DecodeToScalar}};
+    paths.push_back({"public", PublicEncodeTo, PublicDecodeTo});
+    return paths;
+}
+
+#endif  // TEXT_TRANSFORM_DEMO_TESTS_SUPPORT_CHECKED_PATHS_H

@@ -171,6 +171,25 @@ links_to() {
     grep -q "/$3 " "$1/CMakeFiles/$2.dir/link.txt"
 }
 
+# check_version_requests PREFIX: the package, 0.2.0, refuses a request for
+# another minor or major version (the other consumers ask for 0.2).
+check_version_requests() {
+    local version log
+    for version in 0.1 0.3 1.0; do
+        if log=$(cmake -S tests/consumers/package -B build/consumer-version \
+            -DCMAKE_CXX_COMPILER=g++ -DCMAKE_PREFIX_PATH="$1" -DCONSUMER_VERSION="$version" 2>&1); then
+            echo "find_package accepted a request for version $version." >&2
+            return 1
+        fi
+        grep -q "compatible with requested version \"$version\"" <<<"$log" || {
+            echo "$log" >&2
+            echo "find_package refused version $version for another reason (above)." >&2
+            return 1
+        }
+    done
+    rm -rf build/consumer-version
+}
+
 # The package installed as users take it: Release and Debug in one prefix,
 # then found by CMake (also with components, and as CMake 3.22 sees it), by
 # pkg-config from a Makefile and from Meson, and from a moved copy of the
@@ -203,6 +222,7 @@ check_installed_package() {
         echo "A consumer configuration linked the other configuration's libraries." >&2
         return 1
     }
+    check_version_requests "$prefix"
 
     local components
     for components in base64 rc4 'rc4;base64'; do

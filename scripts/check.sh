@@ -171,6 +171,20 @@ links_to() {
     grep -q "/$3 " "$1/CMakeFiles/$2.dir/link.txt"
 }
 
+# check_consumer_standard PREFIX: a find_package consumer at C++14 is
+# compiled as C++14: the package asks for no later standard.
+check_consumer_standard() {
+    local dir=build/consumer-package-c++14
+    build_and_run_consumer "$dir" tests/consumers/package -DCMAKE_PREFIX_PATH="$1" \
+        -DCMAKE_CXX_STANDARD=14 -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+    if grep -q -E -- '-std=(c|gnu)\+\+(1[7-9z]|2)' "$dir/compile_commands.json" ||
+        ! grep -q -E -- '-std=(c|gnu)\+\+14' "$dir/compile_commands.json"; then
+        grep -o -E -- '-std=[^ ]+' "$dir/compile_commands.json" | sort | uniq -c >&2
+        echo "A consumer with CMAKE_CXX_STANDARD 14 was not compiled as C++14 (above)." >&2
+        return 1
+    fi
+}
+
 # check_version_requests PREFIX: the package, 0.2.0, refuses a request for
 # another minor or major version (the other consumers ask for 0.2).
 check_version_requests() {
@@ -222,6 +236,7 @@ check_installed_package() {
         echo "A consumer configuration linked the other configuration's libraries." >&2
         return 1
     }
+    check_consumer_standard "$prefix"
     check_version_requests "$prefix"
 
     local components

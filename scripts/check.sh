@@ -171,6 +171,27 @@ links_to() {
     grep -q "/$3 " "$1/CMakeFiles/$2.dir/link.txt"
 }
 
+# check_consumer_configurations PREFIX: a find_package consumer in each build
+# type, none included, links the Release libraries, and in Debug the Debug
+# ones, from a prefix that holds both.
+check_consumer_configurations() {
+    local config dir postfix library
+    for config in Release Debug RelWithDebInfo MinSizeRel None ''; do
+        dir=build/consumer-package-${config:-none}
+        build_and_run_consumer "$dir" tests/consumers/package -DCMAKE_PREFIX_PATH="$1" \
+            -DCMAKE_BUILD_TYPE="$config" >/dev/null
+        postfix=
+        [ "$config" = Debug ] && postfix=d
+        for library in base64 rc4; do
+            links_to "$dir" consumer_test "libtext_transform_demo_$library$postfix.a" || {
+                echo "A consumer built as \"$config\" did not link" \
+                    "libtext_transform_demo_$library$postfix.a." >&2
+                return 1
+            }
+        done
+    done
+}
+
 # check_consumer_standard PREFIX: a find_package consumer at C++14 is
 # compiled as C++14: the package asks for no later standard.
 check_consumer_standard() {
@@ -212,30 +233,20 @@ check_installed_package() {
     local prefix=$PWD/build/install
     rm -rf "$prefix" build/install-moved
     cmake --install build/gcc-release --prefix "$prefix" >/dev/null
-    local pc=$prefix/lib/pkgconfig/text-transform-demo.pc
-    local release_pc
-    release_pc=$(sha256sum <"$pc")
+    local pc=$prefix/lib/pkgconfig/text-transform-demo.pc demo=$prefix/bin/text-transform-demo
+    local release_files
+    release_files=$(cat "$pc" "$demo" | sha256sum)
 
     configure_consumer build/debug-libraries . -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=OFF \
         -DTEXT_TRANSFORM_DEMO_BENCHMARK=OFF
     cmake --build build/debug-libraries -j "$jobs" >/dev/null
     cmake --install build/debug-libraries --prefix "$prefix" >/dev/null
-    find "$prefix" -type f | sed "s|^$prefix/|installed: |" | sort
-    [ "$(sha256sum <"$pc")" = "$release_pc" ] || {
-        echo "The Debug install changed the pkg-config file." >&2
+    [ "$(cat "$pc" "$demo" | sha256sum)" = "$release_files" ] || {
+        echo "The Debug install changed the pkg-config file or the demo." >&2
         return 1
     }
 
-    local config
-    for config in Release Debug; do
-        build_and_run_consumer "build/consumer-package-$config" tests/consumers/package \
-            -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE="$config"
-    done
-    links_to build/consumer-package-Release consumer_test libtext_transform_demo_base64.a &&
-        links_to build/consumer-package-Debug consumer_test libtext_transform_demo_base64d.a || {
-        echo "A consumer configuration linked the other configuration's libraries." >&2
-        return 1
-    }
+    check_consumer_configurations "$prefix"
     check_consumer_standard "$prefix"
     check_version_requests "$prefix"
 

@@ -157,7 +157,8 @@ build_and_run_consumer() {
 }
 
 # make_consumer PKGCONFIG_DIR: builds and runs the plain Makefile project,
-# which knows the libraries only through pkg-config.
+# which knows the libraries only through pkg-config (the command PKG_CONFIG,
+# when set in the environment).
 make_consumer() {
     local dir=build/consumer-makefile
     rm -rf "$dir" && mkdir -p "$dir"
@@ -277,8 +278,10 @@ check_installed_package() {
     meson compile -C build/consumer-meson >/dev/null
     build/consumer-meson/consumer_test
 
+    # The .pc file names its prefix; pkg-config --define-prefix finds a moved
+    # lib/pkgconfig one from where the file lies.
     mv "$prefix" build/install-moved
-    make_consumer "$PWD/build/install-moved/lib/pkgconfig"
+    PKG_CONFIG="pkg-config --define-prefix" make_consumer "$PWD/build/install-moved/lib/pkgconfig"
     mv build/install-moved "$prefix"
 
     # The headers also serve C++11 and C++14 callers of the C functions.
@@ -289,8 +292,35 @@ check_installed_package() {
     done
 }
 
+# only_library_flags PKGCONFIG_DIR: whether pkg-config gives the package in
+# PKGCONFIG_DIR, installed for /usr, as its two -l flags alone: its include
+# and library folders are the system's, which pkg-config leaves out.
+only_library_flags() {
+    local -a flags
+    read -r -a flags <<<"$(PKG_CONFIG_PATH=$1 pkg-config --cflags --libs text-transform-demo)"
+    [ "${flags[*]}" = "-ltext_transform_demo_base64 -ltext_transform_demo_rc4" ] || {
+        echo "pkg-config gives a /usr install the flags ${flags[*]}, not only its -l flags." >&2
+        return 1
+    }
+}
+
+# multiarch_libdir ROOT: the folder under ROOT/usr/lib that a /usr install put
+# its libraries in, which must be the multiarch one.
+multiarch_libdir() {
+    local libdir
+    libdir=$(dirname "$(find "$1" -name 'libtext_transform_demo_base64.*' -print -quit)")
+    case "$libdir" in
+    "$1"/usr/lib/*-linux-gnu) echo "$libdir" ;;
+    *)
+        echo "The libraries went to $libdir, not to a multiarch folder under /usr/lib." >&2
+        return 1
+        ;;
+    esac
+}
+
 # The layout a distribution package has: prefix /usr, the multiarch library
-# folder, installed under DESTDIR; pkg-config still finds it where it lies.
+# folder, installed under DESTDIR, where pkg-config reaches it through
+# PKG_CONFIG_SYSROOT_DIR.
 check_distribution_layout() {
     local root=$PWD/build/distribution-root
     rm -rf "$root"
@@ -304,15 +334,9 @@ check_distribution_layout() {
     }
     DESTDIR=$root cmake --install build/distribution >/dev/null
     local libdir
-    libdir=$(dirname "$(find "$root" -name libtext_transform_demo_base64.a)")
-    case "$libdir" in
-    "$root"/usr/lib/*-linux-gnu) ;;
-    *)
-        echo "The libraries went to $libdir, not to a multiarch folder under /usr/lib." >&2
-        return 1
-        ;;
-    esac
-    make_consumer "$libdir/pkgconfig"
+    libdir=$(multiarch_libdir "$root")
+    only_library_flags "$libdir/pkgconfig"
+    PKG_CONFIG_SYSROOT_DIR=$root make_consumer "$libdir/pkgconfig"
 }
 
 # The source tree added to outside projects: one with a target named "demo"

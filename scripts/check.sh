@@ -166,6 +166,18 @@ make_consumer() {
     "$dir/consumer_test"
 }
 
+# c_consumer PKGCONFIG_DIR: compiles the C program as strict C99 and links it
+# with the C compiler, both with pkg-config's flags alone (the command
+# PKG_CONFIG, when set in the environment), then runs it.
+c_consumer() {
+    local -a flags
+    read -r -a flags <<<"$(PKG_CONFIG_PATH=$1 ${PKG_CONFIG:-pkg-config} --cflags --libs \
+        text-transform-demo)"
+    gcc -std=c99 -Wall -Wextra -Wpedantic -Werror tests/consumers/c/consumer.c "${flags[@]}" \
+        -o build/consumer-c
+    build/consumer-c
+}
+
 # links_to DIR PROGRAM LIBRARY: whether PROGRAM of the CMake build DIR links
 # the library file LIBRARY (a file name).
 links_to() {
@@ -227,9 +239,10 @@ check_version_requests() {
 }
 
 # The package installed as users take it: Release and Debug in one prefix,
-# then found by CMake (also with components, and as CMake 3.22 sees it), by
-# pkg-config from a Makefile and from Meson, and from a moved copy of the
-# prefix. Nothing is installed outside build/.
+# then found by CMake in every build type, at C++14, with components right
+# and wrong, with versions right and wrong, and as CMake 3.22 sees it; by
+# pkg-config from a Makefile, from Meson and from a C program, also from a
+# moved copy of the prefix. Nothing is installed outside build/.
 check_installed_package() {
     local prefix=$PWD/build/install
     rm -rf "$prefix" build/install-moved
@@ -272,6 +285,7 @@ check_installed_package() {
         -DCMAKE_PREFIX_PATH="$prefix" -DCONSUMER_CMAKE_VERSION=3.22.1
 
     make_consumer "$prefix/lib/pkgconfig"
+    c_consumer "$prefix/lib/pkgconfig"
     rm -rf build/consumer-meson
     PKG_CONFIG_PATH=$prefix/lib/pkgconfig meson setup build/consumer-meson tests/consumers/meson \
         >/dev/null
@@ -282,6 +296,7 @@ check_installed_package() {
     # lib/pkgconfig one from where the file lies.
     mv "$prefix" build/install-moved
     PKG_CONFIG="pkg-config --define-prefix" make_consumer "$PWD/build/install-moved/lib/pkgconfig"
+    PKG_CONFIG="pkg-config --define-prefix" c_consumer "$PWD/build/install-moved/lib/pkgconfig"
     mv build/install-moved "$prefix"
 
     # The headers also serve C++11 and C++14 callers of the C functions.
@@ -337,6 +352,7 @@ check_distribution_layout() {
     libdir=$(multiarch_libdir "$root")
     only_library_flags "$libdir/pkgconfig"
     PKG_CONFIG_SYSROOT_DIR=$root make_consumer "$libdir/pkgconfig"
+    PKG_CONFIG_SYSROOT_DIR=$root c_consumer "$libdir/pkgconfig"
 }
 
 # The source tree added to outside projects: one with a target named "demo"

@@ -333,6 +333,17 @@ multiarch_libdir() {
     esac
 }
 
+# runpath_is FILE RUNPATH: whether the ELF file FILE has exactly that RUNPATH
+# (an empty one: none), and no RPATH.
+runpath_is() {
+    local actual
+    actual=$(readelf -d "$1" | sed -n -E 's/.*\((RUNPATH|RPATH)\).*\[(.*)\]$/\1 \2/p')
+    [ "$actual" = "${2:+RUNPATH $2}" ] || {
+        echo "$1 has ${actual:-no RUNPATH}, not ${2:+RUNPATH }${2:-none}." >&2
+        return 1
+    }
+}
+
 # The layout a distribution package has: prefix /usr, the multiarch library
 # folder, installed under DESTDIR, where pkg-config reaches it through
 # PKG_CONFIG_SYSROOT_DIR.
@@ -353,6 +364,44 @@ check_distribution_layout() {
     only_library_flags "$libdir/pkgconfig"
     PKG_CONFIG_SYSROOT_DIR=$root make_consumer "$libdir/pkgconfig"
     PKG_CONFIG_SYSROOT_DIR=$root c_consumer "$libdir/pkgconfig"
+}
+
+# Shared libraries installed under DESTDIR as a distribution's (prefix /usr)
+# and as an add-on's (prefix /opt/text-transform-demo): the SONAME carries
+# the version's first two numbers; the /usr demo has no RUNPATH, the /opt one
+# finds the libraries from its own folder; the C program links the shared
+# library too.
+check_shared_installs() {
+    local root=$PWD/build/shared-usr-root
+    rm -rf "$root"
+    configure_consumer build/shared-usr . -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_SHARED_LIBS=ON \
+        -DBUILD_TESTING=OFF -DTEXT_TRANSFORM_DEMO_BENCHMARK=OFF
+    cmake --build build/shared-usr -j "$jobs" >/dev/null
+    DESTDIR=$root cmake --install build/shared-usr >/dev/null
+    local libdir name
+    libdir=$(multiarch_libdir "$root")
+    for name in base64 rc4; do
+        readelf -d "$libdir/libtext_transform_demo_$name.so.0.2.0" |
+            grep -q -F "Library soname: [libtext_transform_demo_$name.so.0.2]" || {
+            echo "libtext_transform_demo_$name.so.0.2.0 has not the SONAME ...so.0.2." >&2
+            return 1
+        }
+        runpath_is "$libdir/libtext_transform_demo_$name.so.0.2.0" ''
+    done
+    runpath_is "$root/usr/bin/text-transform-demo" ''
+    LD_LIBRARY_PATH=$libdir "$root/usr/bin/text-transform-demo" </dev/null >/dev/null
+    only_library_flags "$libdir/pkgconfig"
+    PKG_CONFIG_SYSROOT_DIR=$root LD_LIBRARY_PATH=$libdir c_consumer "$libdir/pkgconfig"
+
+    root=$PWD/build/shared-opt-root
+    rm -rf "$root"
+    configure_consumer build/shared-opt . -DCMAKE_INSTALL_PREFIX=/opt/text-transform-demo \
+        -DBUILD_SHARED_LIBS=ON -DBUILD_TESTING=OFF -DTEXT_TRANSFORM_DEMO_BENCHMARK=OFF
+    cmake --build build/shared-opt -j "$jobs" >/dev/null
+    DESTDIR=$root cmake --install build/shared-opt >/dev/null
+    local demo=$root/opt/text-transform-demo/bin/text-transform-demo
+    runpath_is "$demo" "\$ORIGIN/../lib"
+    env -u LD_LIBRARY_PATH "$demo" </dev/null >/dev/null
 }
 
 # The source tree added to outside projects: one with a target named "demo"
@@ -487,9 +536,10 @@ sources | xargs clang-format --dry-run --Werror
 stage "GCC, optimised, with valgrind memcheck"
 build_and_test gcc-release
 
-stage "Installed package in outside projects: CMake, pkg-config, Meson, Debug beside Release"
+stage "Installed package: CMake, pkg-config, Meson and C consumers; Debug beside Release; /usr and /opt"
 check_installed_package
 check_distribution_layout
+check_shared_installs
 
 stage "Source tree in outside projects"
 check_subproject

@@ -307,6 +307,53 @@ check_installed_package() {
     done
 }
 
+# installed_files BUILD [COMPONENT]: the files and links that installing the
+# build, or only its COMPONENT, puts under an empty DESTDIR, one a line,
+# relative to it.
+installed_files() {
+    local root=$PWD/build/component-root
+    rm -rf "$root"
+    DESTDIR=$root cmake --install "$1" ${2:+--component "$2"} >/dev/null
+    (cd "$root" && find . ! -type d | sed 's|^\./||' | sort)
+    rm -rf "$root"
+}
+
+# check_components BUILD LIBDIR RUNTIME_LIBRARIES DEVELOPMENT_LIBRARIES: of a
+# /usr build, the component Runtime installs the demo, the licence and the
+# library files RUNTIME_LIBRARIES (names, separated by spaces) under LIBDIR;
+# Development the headers, the library files DEVELOPMENT_LIBRARIES, the
+# package files of CMake and pkg-config, and the licence; and the two make up
+# the whole install.
+check_components() {
+    local build=$1 libdir=$2 name
+    local -a runtime=(usr/bin/text-transform-demo usr/share/doc/text-transform-demo/LICENSE)
+    local -a development=(usr/share/doc/text-transform-demo/LICENSE
+        "$libdir/pkgconfig/text-transform-demo.pc")
+    for name in $3; do runtime+=("$libdir/$name"); done
+    for name in $4; do development+=("$libdir/$name"); done
+    for name in base64 export rc4 version; do
+        development+=("usr/include/text_transform_demo/$name.h")
+    done
+    for name in Config ConfigVersion Targets Targets-release; do
+        development+=("$libdir/cmake/TextTransformDemo/TextTransformDemo$name.cmake")
+    done
+    local component expected actual
+    for component in Runtime Development ''; do
+        case "$component" in
+        Runtime) expected=$(printf '%s\n' "${runtime[@]}" | sort) ;;
+        Development) expected=$(printf '%s\n' "${development[@]}" | sort) ;;
+        *) expected=$(printf '%s\n' "${runtime[@]}" "${development[@]}" | sort -u) ;;
+        esac
+        actual=$(installed_files "$build" "$component")
+        if [ "$actual" != "$expected" ]; then
+            diff <(echo "$expected") <(echo "$actual") >&2 || true
+            echo "The install${component:+ of the component $component} of $build" \
+                "holds other files than expected (> above)." >&2
+            return 1
+        fi
+    done
+}
+
 # only_library_flags PKGCONFIG_DIR: whether pkg-config gives the package in
 # PKGCONFIG_DIR, installed for /usr, as its two -l flags alone: its include
 # and library folders are the system's, which pkg-config leaves out.
@@ -346,7 +393,7 @@ runpath_is() {
 
 # The layout a distribution package has: prefix /usr, the multiarch library
 # folder, installed under DESTDIR, where pkg-config reaches it through
-# PKG_CONFIG_SYSROOT_DIR.
+# PKG_CONFIG_SYSROOT_DIR; its two components.
 check_distribution_layout() {
     local root=$PWD/build/distribution-root
     rm -rf "$root"
@@ -364,13 +411,15 @@ check_distribution_layout() {
     only_library_flags "$libdir/pkgconfig"
     PKG_CONFIG_SYSROOT_DIR=$root make_consumer "$libdir/pkgconfig"
     PKG_CONFIG_SYSROOT_DIR=$root c_consumer "$libdir/pkgconfig"
+    check_components build/distribution "${libdir#"$root"/}" '' \
+        'libtext_transform_demo_base64.a libtext_transform_demo_rc4.a'
 }
 
 # Shared libraries installed under DESTDIR as a distribution's (prefix /usr)
 # and as an add-on's (prefix /opt/text-transform-demo): the SONAME carries
 # the version's first two numbers; the /usr demo has no RUNPATH, the /opt one
 # finds the libraries from its own folder; the C program links the shared
-# library too.
+# library too; the two components split the files.
 check_shared_installs() {
     local root=$PWD/build/shared-usr-root
     rm -rf "$root"
@@ -392,6 +441,11 @@ check_shared_installs() {
     LD_LIBRARY_PATH=$libdir "$root/usr/bin/text-transform-demo" </dev/null >/dev/null
     only_library_flags "$libdir/pkgconfig"
     PKG_CONFIG_SYSROOT_DIR=$root LD_LIBRARY_PATH=$libdir c_consumer "$libdir/pkgconfig"
+    local shared
+    shared=$(printf 'libtext_transform_demo_%s.so.0.2 libtext_transform_demo_%s.so.0.2.0 ' \
+        base64 base64 rc4 rc4)
+    check_components build/shared-usr "${libdir#"$root"/}" "$shared" \
+        'libtext_transform_demo_base64.so libtext_transform_demo_rc4.so'
 
     root=$PWD/build/shared-opt-root
     rm -rf "$root"

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "base64_options.h"
 #include "oracle.h"
 #include "text_transform_demo/base64.h"
 
@@ -32,14 +33,6 @@ constexpr char kJunk = '\x5A';
 constexpr std::size_t kGuardLength = 16;
 constexpr std::size_t kSizeMax = std::numeric_limits<std::size_t>::max();
 
-Base64Options OptionsOf(Base64Variant variant, bool padding, Base64DecodeMode mode) {
-    Base64Options options;
-    options.variant = variant;
-    options.padding = padding;
-    options.mode = mode;
-    return options;
-}
-
 const Base64Options kStrict = OptionsOf(Base64Variant::kStandard, true, Base64DecodeMode::kStrict);
 const Base64Options kStrictUnpadded =
     OptionsOf(Base64Variant::kStandard, false, Base64DecodeMode::kStrict);
@@ -50,21 +43,6 @@ const Base64Options kUrlStrictUnpadded =
     OptionsOf(Base64Variant::kUrl, false, Base64DecodeMode::kStrict);
 const Base64Options kUrlForgiving =
     OptionsOf(Base64Variant::kUrl, true, Base64DecodeMode::kForgiving);
-
-std::string Describe(const Base64Options& options) {
-    return std::string(options.variant == Base64Variant::kUrl ? "url" : "standard") +
-           (options.mode == Base64DecodeMode::kForgiving
-                ? " forgiving"
-                : (options.padding ? " strict padded" : " strict unpadded"));
-}
-
-// A heap block of exactly the input's size, so that AddressSanitizer sees a
-// read past it, or any read at all of an empty one.
-std::unique_ptr<char[]> ExactCopy(const std::string& bytes) {
-    std::unique_ptr<char[]> block(new char[bytes.size()]);
-    std::copy(bytes.begin(), bytes.end(), block.get());
-    return block;
-}
 
 struct Decoded {
     Base64Status status;

@@ -95,8 +95,10 @@ def capacities(text, options, rng):
 
 
 def run_driver(command, requests):
-    answer = subprocess.run(command, input="".join(requests), capture_output=True, text=True,
-                            check=True)
+    answer = subprocess.run(command, input="".join(requests), capture_output=True, text=True)
+    if answer.returncode != 0:
+        sys.exit("the driver failed (exit status %d):\n%s" % (answer.returncode,
+                                                             answer.stderr[:3000]))
     return answer.stdout.splitlines()
 
 

@@ -9,13 +9,17 @@
 // -mavx2, so no inline function from a header is compiled for AVX2 here and
 // then picked by the linker for callers on other CPUs.
 
+#include "base64_forgiving.h"
 #include "base64_paths.h"
 
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #define TEXT_TRANSFORM_DEMO_AVX2 __attribute__((target("avx2")))
 
@@ -71,69 +75,80 @@ TEXT_TRANSFORM_DEMO_AVX2 __m256i SplitIntoFields(__m256i groups) {
                            _mm256_mullo_epi16(secondAndFourth, _mm256_set1_epi32(0x01001010)));
 }
 
-// Maps each value 0..63 to its alphabet character by adding what separates
-// the value from the character, which is the same within each of five ranges.
-// The range is numbered so that a 16-entry shuffle can look the addend up:
-// saturating subtraction of 51 gives 0 for 0..51 and 1..12 for 52..63, and
-// one more for every value from 26 up separates 0..25 (0) from 26..51 (1).
-// That leaves 2..11 for the digits, 12 for 62 and 13 for 63.
+// Maps each value 0..63 to its character in the alphabet of `kVariant` by
+// adding what separates the value from the character, which is the same
+// within each of five ranges. The range is numbered so that a 16-entry
+// shuffle can look the addend up: saturating subtraction of 51 gives 0 for
+// 0..51 and 1..12 for 52..63, and one more for every value from 26 up
+// separates 0..25 (0) from 26..51 (1). That leaves 2..11 for the digits, 12
+// for 62 and 13 for 63, the two characters in which the alphabets differ.
+template <Base64Variant kVariant>
 TEXT_TRANSFORM_DEMO_AVX2 __m256i ToAlphabet(__m256i values) {
     const __m256i fromTwentySix = _mm256_cmpgt_epi8(values, _mm256_set1_epi8(25));
     const __m256i range =
         _mm256_sub_epi8(_mm256_subs_epu8(values, _mm256_set1_epi8(51)), fromTwentySix);
     constexpr char kDigit = '0' - 52;
+    constexpr char k62 = (kVariant == Base64Variant::kUrl ? '-' : '+') - 62;
+    constexpr char k63 = (kVariant == Base64Variant::kUrl ? '_' : '/') - 63;
     const __m256i addends =
         _mm256_setr_epi8('A', 'a' - 26, kDigit, kDigit, kDigit, kDigit, kDigit, kDigit, kDigit,
-                         kDigit, kDigit, kDigit, '+' - 62, '/' - 63, 0, 0,  //
+                         kDigit, kDigit, kDigit, k62, k63, 0, 0,  //
                          'A', 'a' - 26, kDigit, kDigit, kDigit, kDigit, kDigit, kDigit, kDigit,
-                         kDigit, kDigit, kDigit, '+' - 62, '/' - 63, 0, 0);
+                         kDigit, kDigit, kDigit, k62, k63, 0, 0);
     return _mm256_add_epi8(values, _mm256_shuffle_epi8(addends, range));
 }
 
+template <Base64Variant kVariant>
 TEXT_TRANSFORM_DEMO_AVX2 void StoreText(char* dest, __m256i groups) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest), ToAlphabet(SplitIntoFields(groups)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest),
+                        ToAlphabet<kVariant>(SplitIntoFields(groups)));
 }
 
 constexpr int kEncodeBlockChars = 32;
 constexpr std::ptrdiff_t kEncodeRoundBlocks = kAvx2EncodeRoundBlocks;
 constexpr std::ptrdiff_t kEncodeRoundBytes = kEncodeRoundBlocks * kAvx2EncodeBlockBytes;
-constexpr std::ptrdiff_t kEncodeRoundChars = kEncodeRoundBlocks * kEncodeBlockChars;
 
-// Encodes the source from `in` to `end`, where `in` follows a block already
-// encoded, and writes the text from `out` on, NUL included. Returns `dest`.
-TEXT_TRANSFORM_DEMO_AVX2 inline char* EncodeAfterABlock(char* dest, char* out,
-                                                        const unsigned char* in,
-                                                        const unsigned char* end) {
-    // Two blocks a round while there is room for both; then at most one.
-    while (end - in >= kAvx2EncodeBlockBytes + kAvx2EncodeMinLength) {
-        StoreText(out, LoadBlockAfterAnother(in));
-        in += kAvx2EncodeBlockBytes;
-        out += kEncodeBlockChars;
-        StoreText(out, LoadBlockAfterAnother(in));
-        in += kAvx2EncodeBlockBytes;
-        out += kEncodeBlockChars;
+// Where encoding stands: the next character to write and the next byte to
+// read.
+struct EncodeCursor {
+    char* out;
+    const unsigned char* in;
+
+    void Advance(std::ptrdiff_t blocks) {
+        in += blocks * kAvx2EncodeBlockBytes;
+        out += blocks * kEncodeBlockChars;
     }
-    if (end - in >= kAvx2EncodeMinLength) {
-        StoreText(out, LoadBlockAfterAnother(in));
-        in += kAvx2EncodeBlockBytes;
-        out += kEncodeBlockChars;
+};
+
+// Encodes blocks of the source from `at`, which follows a block already
+// encoded, and returns where they end: all but the last 4 to 6 bytes, whole
+// groups that the scalar code encodes, padding and all.
+template <Base64Variant kVariant>
+TEXT_TRANSFORM_DEMO_AVX2 inline EncodeCursor EncodeAfterABlock(EncodeCursor at,
+                                                               const unsigned char* end) {
+    // Two blocks a round while there is room for both; then at most one.
+    while (end - at.in >= kAvx2EncodeBlockBytes + kAvx2EncodeMinLength) {
+        StoreText<kVariant>(at.out, LoadBlockAfterAnother(at.in));
+        at.Advance(1);
+        StoreText<kVariant>(at.out, LoadBlockAfterAnother(at.in));
+        at.Advance(1);
+    }
+    if (end - at.in >= kAvx2EncodeMinLength) {
+        StoreText<kVariant>(at.out, LoadBlockAfterAnother(at.in));
+        at.Advance(1);
     }
     // Of the last 4 to 27 bytes, a block more takes all but 4 to 6: it steps
     // back over whole groups already encoded, whose characters it writes
     // again unchanged, and leaves the scalar code a group or two rather than
     // up to nine.
-    if (end - in > 6) {
-        const std::ptrdiff_t back = (kAvx2EncodeMinLength - (end - in) + 2) / 3;  // groups
-        in -= 3 * back;
-        out -= 4 * back;
-        StoreText(out, LoadBlockAlone(in));
-        in += kAvx2EncodeBlockBytes;
-        out += kEncodeBlockChars;
+    if (end - at.in > 6) {
+        const std::ptrdiff_t back = (kAvx2EncodeMinLength - (end - at.in) + 2) / 3;  // groups
+        at.in -= 3 * back;
+        at.out -= 4 * back;
+        StoreText<kVariant>(at.out, LoadBlockAlone(at.in));
+        at.Advance(1);
     }
-    // The rest is a whole number of groups into the source, so its own
-    // encoding, padding and NUL included, is the rest of the text.
-    Base64EncodeScalar(out, in, static_cast<int>(end - in));
-    return dest;
+    return at;
 }
 
 // EncodeAfterABlock for a source with room for at least one round of six
@@ -145,21 +160,31 @@ TEXT_TRANSFORM_DEMO_AVX2 inline char* EncodeAfterABlock(char* dest, char* out,
 //
 // Kept out of line, so that short sources, which never get here, pay
 // neither for its twelve live vectors nor for setting up the count.
-[[gnu::noinline]] TEXT_TRANSFORM_DEMO_AVX2 char* EncodeRoundsAfterABlock(char* dest, char* out,
-                                                                         const unsigned char* in,
-                                                                         const unsigned char* end) {
-    for (std::ptrdiff_t rounds = (end - in - 4) / kEncodeRoundBytes; rounds > 0; --rounds) {
+template <Base64Variant kVariant>
+[[gnu::noinline]] TEXT_TRANSFORM_DEMO_AVX2 EncodeCursor
+EncodeRoundsAfterABlock(EncodeCursor at, const unsigned char* end) {
+    for (std::ptrdiff_t rounds = (end - at.in - 4) / kEncodeRoundBytes; rounds > 0; --rounds) {
         __m256i blocks[kEncodeRoundBlocks];
         for (std::ptrdiff_t n = 0; n < kEncodeRoundBlocks; ++n) {
-            blocks[n] = LoadBlockAfterAnother(in + n * kAvx2EncodeBlockBytes);
+            blocks[n] = LoadBlockAfterAnother(at.in + n * kAvx2EncodeBlockBytes);
         }
         for (std::ptrdiff_t n = 0; n < kEncodeRoundBlocks; ++n) {
-            StoreText(out + n * kEncodeBlockChars, blocks[n]);
+            StoreText<kVariant>(at.out + n * kEncodeBlockChars, blocks[n]);
         }
-        in += kEncodeRoundBytes;
-        out += kEncodeRoundChars;
+        at.Advance(kEncodeRoundBlocks);
     }
-    return EncodeAfterABlock(dest, out, in, end);
+    return EncodeAfterABlock<kVariant>(at, end);
+}
+
+// Encodes the blocks of a source of at least kAvx2EncodeMinLength bytes from
+// `end - src` and returns where they end, as EncodeAfterABlock does.
+template <Base64Variant kVariant>
+TEXT_TRANSFORM_DEMO_AVX2 inline EncodeCursor EncodeBlocks(char* dest, const unsigned char* src,
+                                                          const unsigned char* end) {
+    StoreText<kVariant>(dest, LoadBlockAlone(src));
+    const EncodeCursor at{dest + kEncodeBlockChars, src + kAvx2EncodeBlockBytes};
+    if (end - at.in >= kEncodeRoundBytes + 4) return EncodeRoundsAfterABlock<kVariant>(at, end);
+    return EncodeAfterABlock<kVariant>(at, end);
 }
 
 // Decoding ------------------------------------------------------------------
@@ -172,29 +197,56 @@ TEXT_TRANSFORM_DEMO_AVX2 __m256i HighNibbles(__m256i chars) {
     return _mm256_and_si256(_mm256_srli_epi32(chars, 4), _mm256_set1_epi8(0x0F));
 }
 
-// Nonzero exactly in the bytes of characters outside the alphabet, found from
-// their two nibbles. Each high nibble that alphabet characters can have gets
-// a class bit: 2 and 3 one each, 4 and 6 one together (low nibbles 1..15 are
-// letters), 5 and 7 one together (low nibbles 0..10); every other high nibble
-// gets a fifth bit. A low nibble's entry holds the bits of the classes it is
-// no character in, and the fifth bit always. A character is in the alphabet
+// A 16-entry table in both lanes, since the byte shuffles look up within
+// each lane; made at compile time, so that it loads in one instruction.
+struct LaneTable {
+    alignas(32) char bytes[32];
+};
+
+constexpr LaneTable InBothLanes(const char (&table)[16]) {
+    LaneTable lanes{};
+    for (int n = 0; n < 32; ++n) lanes.bytes[n] = table[n % 16];
+    return lanes;
+}
+
+TEXT_TRANSFORM_DEMO_AVX2 __m256i Load(const LaneTable& table) {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(table.bytes));
+}
+
+// Nonzero exactly in the bytes of characters outside the alphabet of
+// `kVariant`, found from their two nibbles. Each high nibble that alphabet
+// characters can have gets a class bit, shared by two high nibbles where
+// their low nibbles allow the same characters; every other high nibble gets
+// a bit of its own too. A low nibble's entry holds the bits of the classes it
+// is no character in, and the last bit always. A character is in the alphabet
 // exactly when the two entries share no bit.
+//
+// Standard: 2 and 3 one bit each, 4 and 6 one together (low nibbles 1..15 are
+// letters), 5 and 7 one together (low nibbles 0..10), all others 0x10. A low
+// nibble's entry has 0x01 unless it is B or F ('+', '/'); 0x02 from A up
+// (digits end at 9); 0x04 for 0 ('@', '`'); 0x08 from B up (Z and z are A);
+// 0x10 always.
+//
+// URL: 2 ('-' alone), 3, 4 and 6, 5 ('P' to 'Z' and '_'), 7 ('p' to 'z'), all
+// others 0x20. A low nibble's entry has 0x01 unless it is D; 0x02 from A up;
+// 0x04 for 0; 0x08 for B to E; 0x10 from B up; 0x20 always.
+template <Base64Variant kVariant>
 TEXT_TRANSFORM_DEMO_AVX2 __m256i OutsideAlphabet(__m256i chars) {
-    const __m256i classOfHigh = _mm256_setr_epi8(0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08,
-                                                 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10,  //
-                                                 0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08,
-                                                 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10);
-    // 0x01 unless the low nibble is B or F ('+', '/'); 0x02 from A up (digits
-    // end at 9); 0x04 for 0 ('@', '`'); 0x08 from B up (Z and z are A);
-    // 0x10 always.
-    const __m256i classesMissingLow =
-        _mm256_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A,
-                         0x1B, 0x1B, 0x1B, 0x1A,  //
-                         0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A,
-                         0x1B, 0x1B, 0x1B, 0x1A);
+    constexpr bool kUrl = kVariant == Base64Variant::kUrl;
+    static constexpr char kClassOfHigh[2][16] = {{0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08,
+                                                  0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10},
+                                                 {0x20, 0x20, 0x01, 0x02, 0x04, 0x08, 0x04, 0x10,
+                                                  0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20}};
+    static constexpr char kClassesMissingLow[2][16] = {
+        {0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A, 0x1B, 0x1B, 0x1B,
+         0x1A},
+        {0x25, 0x21, 0x21, 0x21, 0x21, 0x21, 0x21, 0x21, 0x21, 0x21, 0x23, 0x3B, 0x3B, 0x3A, 0x3B,
+         0x33}};
+    static constexpr LaneTable kHigh = InBothLanes(kClassOfHigh[kUrl]);
+    static constexpr LaneTable kLow = InBothLanes(kClassesMissingLow[kUrl]);
     const __m256i lowNibbles = _mm256_and_si256(chars, _mm256_set1_epi8(0x0F));
-    return _mm256_and_si256(_mm256_shuffle_epi8(classOfHigh, HighNibbles(chars)),
-                            _mm256_shuffle_epi8(classesMissingLow, lowNibbles));
+    return _mm256_and_si256(_mm256_shuffle_epi8(Load(kHigh), HighNibbles(chars)),
+                            _mm256_shuffle_epi8(Load(kLow), lowNibbles));
 }
 
 TEXT_TRANSFORM_DEMO_AVX2 bool NoneMarked(__m256i marks) {
@@ -202,10 +254,21 @@ TEXT_TRANSFORM_DEMO_AVX2 bool NoneMarked(__m256i marks) {
 }
 
 // Maps alphabet characters to their values by adding what separates them,
-// looked up by high nibble: 2 is '+', 3 the digits, 4 and 5 the capitals, 6
-// and 7 the small letters. '/' shares high nibble 2 with '+', so its index is
-// lowered to 1 by adding its comparison mask (-1).
+// looked up by high nibble: 2 is '+' (or '-'), 3 the digits, 4 and 5 the
+// capitals, 6 and 7 the small letters. The standard '/' shares high nibble 2
+// with '+', so its index is lowered to 1 by adding its comparison mask (-1);
+// the URL '_' shares 5 with capitals, and its index becomes 13.
+template <Base64Variant kVariant>
 TEXT_TRANSFORM_DEMO_AVX2 __m256i ToValues(__m256i chars, __m256i highNibbles) {
+    if (kVariant == Base64Variant::kUrl) {
+        const __m256i addends = _mm256_setr_epi8(0, 0, 62 - '-', 52 - '0', -'A', -'A', 26 - 'a',
+                                                 26 - 'a', 0, 0, 0, 0, 0, 63 - '_', 0, 0,  //
+                                                 0, 0, 62 - '-', 52 - '0', -'A', -'A', 26 - 'a',
+                                                 26 - 'a', 0, 0, 0, 0, 0, 63 - '_', 0, 0);
+        const __m256i underscores = _mm256_cmpeq_epi8(chars, _mm256_set1_epi8('_'));
+        const __m256i index = _mm256_blendv_epi8(highNibbles, _mm256_set1_epi8(13), underscores);
+        return _mm256_add_epi8(chars, _mm256_shuffle_epi8(addends, index));
+    }
     const __m256i addends = _mm256_setr_epi8(
         0, 63 - '/', 62 - '+', 52 - '0', -'A', -'A', 26 - 'a', 26 - 'a', 0, 0, 0, 0, 0, 0, 0, 0,  //
         0, 63 - '/', 62 - '+', 52 - '0', -'A', -'A', 26 - 'a', 26 - 'a', 0, 0, 0, 0, 0, 0, 0, 0);
@@ -228,12 +291,28 @@ TEXT_TRANSFORM_DEMO_AVX2 __m256i PackGroups(__m256i values) {
     return _mm256_shuffle_epi8(groups, gather);
 }
 
+template <Base64Variant kVariant>
+TEXT_TRANSFORM_DEMO_AVX2 __m256i BytesOf(__m256i chars) {
+    return PackGroups(ToValues<kVariant>(chars, HighNibbles(chars)));
+}
+
 // Writes a block's 24 bytes as two lanes of 16, the second over the first's
 // last 4, and 4 bytes after the block that later code overwrites.
+template <Base64Variant kVariant = Base64Variant::kStandard>
 TEXT_TRANSFORM_DEMO_AVX2 void StoreBytes(unsigned char* dest, __m256i chars) {
-    const __m256i bytes = PackGroups(ToValues(chars, HighNibbles(chars)));
+    const __m256i bytes = BytesOf<kVariant>(chars);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dest), _mm256_castsi256_si128(bytes));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + 12), _mm256_extracti128_si256(bytes, 1));
+}
+
+// Writes a block's 24 bytes and nothing after them: the lanes' twelve bytes
+// are first moved together.
+template <Base64Variant kVariant>
+TEXT_TRANSFORM_DEMO_AVX2 void StoreBytesExactly(unsigned char* dest, __m256i chars) {
+    const __m256i bytes = _mm256_permutevar8x32_epi32(BytesOf<kVariant>(chars),
+                                                      _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dest), _mm256_castsi256_si128(bytes));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dest + 16), _mm256_extracti128_si256(bytes, 1));
 }
 
 constexpr int kBlockGroups = kAvx2DecodeBlockChars / 4;
@@ -266,7 +345,10 @@ struct DecodeCursor {
     for (; at.groups > 2 * kBlockGroups; at.Advance(2 * kBlockGroups)) {
         const __m256i first = LoadChars(at.in);
         const __m256i second = LoadChars(at.in + kAvx2DecodeBlockChars);
-        if (!NoneMarked(_mm256_or_si256(OutsideAlphabet(first), OutsideAlphabet(second)))) break;
+        if (!NoneMarked(_mm256_or_si256(OutsideAlphabet<Base64Variant::kStandard>(first),
+                                        OutsideAlphabet<Base64Variant::kStandard>(second)))) {
+            break;
+        }
         StoreBytes(at.out, first);
         StoreBytes(at.out + kBlockBytes, second);
     }
@@ -277,7 +359,7 @@ struct DecodeCursor {
 // left than the block holds.
 TEXT_TRANSFORM_DEMO_AVX2 void DecodeBlock(DecodeCursor& at) {
     const __m256i chars = LoadChars(at.in);
-    if (NoneMarked(OutsideAlphabet(chars))) {
+    if (NoneMarked(OutsideAlphabet<Base64Variant::kStandard>(chars))) {
         StoreBytes(at.out, chars);
     } else {
         Base64DecodeGroups(at.out, at.in, kBlockGroups);
@@ -285,16 +367,210 @@ TEXT_TRANSFORM_DEMO_AVX2 void DecodeBlock(DecodeCursor& at) {
     at.Advance(kBlockGroups);
 }
 
+// Checked decoding ---------------------------------------------------------
+
+constexpr std::size_t kCheckedRoundGroups = std::size_t{2} * kBlockGroups;
+
+// Decodes up to `rounds` rounds of two blocks from `in` on, each round's 48
+// bytes and nothing after them, and returns how many it decoded, stopping at
+// a round that holds a character outside the alphabet. Out of line and
+// calling nothing, as DecodeRoundsInAlphabet.
+template <Base64Variant kVariant>
+[[gnu::noinline]] TEXT_TRANSFORM_DEMO_AVX2 std::size_t DecodeCheckedRounds(unsigned char* out,
+                                                                           const unsigned char* in,
+                                                                           std::size_t rounds) {
+    std::size_t done = 0;
+    for (; done < rounds; ++done) {
+        const __m256i first = LoadChars(in);
+        const __m256i second = LoadChars(in + kAvx2DecodeBlockChars);
+        if (!NoneMarked(_mm256_or_si256(OutsideAlphabet<kVariant>(first),
+                                        OutsideAlphabet<kVariant>(second)))) {
+            break;
+        }
+        // The first block's 4 bytes too many fall where the second's go.
+        StoreBytes<kVariant>(out, first);
+        StoreBytesExactly<kVariant>(out + kBlockBytes, second);
+        in += std::ptrdiff_t{2} * kAvx2DecodeBlockChars;
+        out += std::ptrdiff_t{2} * kBlockBytes;
+    }
+    return done;
+}
+
+// Decodes the block at `from`, `back` groups before `at`, if it is all
+// alphabet, `at` having room for its bytes after `at`; then moves `at` to the
+// block's end. The groups before `at` are decoded already, and their bytes
+// are written again unchanged.
+template <Base64Variant kVariant>
+TEXT_TRANSFORM_DEMO_AVX2 void DecodeCheckedBlock(CheckedCursor& at, std::size_t back) {
+    const __m256i chars = LoadChars(at.in - 4 * back);
+    if (!NoneMarked(OutsideAlphabet<kVariant>(chars))) return;
+    StoreBytesExactly<kVariant>(at.out - 3 * back, chars);
+    at.Advance(kBlockGroups - back);
+}
+
+// The ends of a text that the rounds leave: a block while the text's last
+// group lies beyond it, then one that ends where that group starts, stepping
+// back over groups already decoded. The scalar code gets the last group
+// alone, with its padding and the text's end.
+template <Base64Variant kVariant>
+TEXT_TRANSFORM_DEMO_AVX2 void DecodeCleanTail(CheckedCursor& at, std::size_t srcLen) {
+    const std::size_t lastGroup = (srcLen - 1) / 4;
+    if (at.chars == 0) return;  // the rounds took the last group too
+    std::size_t left = lastGroup - (srcLen - at.chars) / 4;
+    if (left >= kBlockGroups && at.room >= kBlockBytes) {
+        DecodeCheckedBlock<kVariant>(at, 0);
+        left = lastGroup - (srcLen - at.chars) / 4;
+    }
+    if (left > 0 && left <= kBlockGroups && lastGroup >= kBlockGroups && at.room >= 3 * left) {
+        DecodeCheckedBlock<kVariant>(at, kBlockGroups - left);
+    }
+}
+
+// A mask of lanes from `split` on, as 0xFF, over two vectors: the first
+// from kFromSplit + 64 - split, the second from kFromSplit + 96 - split.
+alignas(64) constexpr unsigned char kFromSplit[128] = {
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+};
+
+// The 32 characters from `in` up to the lane `split`, and from there on the
+// ones `skip` characters further.
+TEXT_TRANSFORM_DEMO_AVX2 __m256i StepOver(const unsigned char* in, std::size_t skip,
+                                          const unsigned char* fromSplit) {
+    const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fromSplit));
+    return _mm256_blendv_epi8(LoadChars(in), LoadChars(in + skip), after);
+}
+
+// The checked decoder's steps on this path, for the ones it shares with the
+// other vector paths.
+template <Base64Variant kVariant>
+struct Avx2Checked {
+    static constexpr std::size_t kRoundChars = 4 * kCheckedRoundGroups;
+    static constexpr std::size_t kRoundBytes = 3 * kCheckedRoundGroups;
+
+    static std::size_t Rounds(unsigned char* out, const unsigned char* in, std::size_t rounds) {
+        return DecodeCheckedRounds<kVariant>(out, in, rounds);
+    }
+
+    TEXT_TRANSFORM_DEMO_AVX2 static std::uint64_t Outside(const unsigned char* in) {
+        const __m256i zero = _mm256_setzero_si256();
+        const auto inFirst = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+            _mm256_cmpeq_epi8(OutsideAlphabet<kVariant>(LoadChars(in)), zero)));
+        const auto inSecond = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(
+            OutsideAlphabet<kVariant>(LoadChars(in + kAvx2DecodeBlockChars)), zero)));
+        return ~(std::uint64_t{inSecond} << 32 | inFirst);
+    }
+
+    // Each window's loads and checks depend on the line's arithmetic alone,
+    // not on the characters just read, so windows overlap in the pipeline.
+    // The windows that surely fit are counted on entry, each taken to step
+    // over a break.
+    [[gnu::noinline]] TEXT_TRANSFORM_DEMO_AVX2 static void Windows(CheckedCursor& at,
+                                                                   std::size_t& column,
+                                                                   LineBreaks lines,
+                                                                   const unsigned char*) {
+        if (at.chars < kWindowReach) return;
+        const std::size_t byChars =
+            (at.chars - kWindowReach) / (kWindowLetters + lines.breakLength) + 1;
+        const std::size_t windows = std::min(byChars, at.room / kRoundBytes);
+        const unsigned char* in = at.in;
+        unsigned char* out = at.out;
+        std::size_t letters = column;
+        for (std::size_t n = 0; n < windows; ++n) {
+            // All of it arithmetic, for no branch whose pattern follows the
+            // lines: `breaks` is all ones where the break falls in the window.
+            const std::size_t toBreak = lines.lineLength - letters;
+            const std::size_t breaks = std::size_t{0} - (toBreak < kWindowLetters);
+            const std::size_t split = std::min(toBreak, kWindowLetters);
+            const std::size_t skip = lines.breakLength & breaks;
+            const std::uint64_t checked = lines.breakMask & breaks;
+            const __m256i first = StepOver(in, skip, kFromSplit + 64 - split);
+            const __m256i second = StepOver(in + 32, skip, kFromSplit + 96 - split);
+            std::uint64_t skipped;
+            std::memcpy(&skipped, in + split, sizeof skipped);
+            const bool breakHolds = ((skipped ^ lines.breakBytes) & checked) == 0;
+            const bool lettersHold = NoneMarked(_mm256_or_si256(OutsideAlphabet<kVariant>(first),
+                                                                OutsideAlphabet<kVariant>(second)));
+            if (!(breakHolds & lettersHold)) break;
+            StoreBytes<kVariant>(out, first);
+            StoreBytesExactly<kVariant>(out + kBlockBytes, second);
+            in += kWindowLetters + skip;
+            out += kRoundBytes;
+            letters += kWindowLetters - (lines.lineLength & breaks);
+        }
+        at.chars -= static_cast<std::size_t>(in - at.in);
+        at.room -= static_cast<std::size_t>(out - at.out);
+        at.in = in;
+        at.out = out;
+        column = letters;
+    }
+
+    TEXT_TRANSFORM_DEMO_AVX2 static void Blocks(CheckedCursor& at) {
+        while (at.chars >= kAvx2DecodeBlockChars && at.room >= kBlockBytes) {
+            const __m256i chars = LoadChars(at.in);
+            if (!NoneMarked(OutsideAlphabet<kVariant>(chars))) return;
+            StoreBytesExactly<kVariant>(at.out, chars);
+            at.Advance(kBlockGroups);
+        }
+    }
+};
+
+template <Base64Variant kVariant>
+TEXT_TRANSFORM_DEMO_AVX2 Base64DecodeResult DecodeChecked(unsigned char* dest,
+                                                          std::size_t destCapacity, const char* src,
+                                                          std::size_t srcLen,
+                                                          Base64Options options) {
+    const auto* text = reinterpret_cast<const unsigned char*>(src);
+    CheckedCursor at{text, dest, srcLen, destCapacity};
+    const std::size_t rounds =
+        std::min(at.chars / (4 * kCheckedRoundGroups), at.room / (3 * kCheckedRoundGroups));
+    const std::size_t done = DecodeCheckedRounds<kVariant>(at.out, at.in, rounds);
+    at.Advance(kCheckedRoundGroups * done);
+    if (done < rounds && options.mode == Base64DecodeMode::kForgiving) {
+        return DecodeForgivingRest<Avx2Checked<kVariant>>(at, text, dest, options);
+    }
+    if (done == rounds) DecodeCleanTail<kVariant>(at, srcLen);
+    // The rest starts on a group: the scalar code goes on from there as if it
+    // had decoded the text before it itself.
+    Base64DecodeResult rest = Base64DecodeToScalar(
+        at.out, at.room, reinterpret_cast<const char*>(at.in), at.chars, options);
+    rest.position += static_cast<std::size_t>(at.in - text);
+    rest.written += static_cast<std::size_t>(at.out - dest);
+    return rest;
+}
+
 }  // namespace
 
 TEXT_TRANSFORM_DEMO_AVX2 char* Base64EncodeAvx2(char* dest, const unsigned char* src, int srcLen) {
     const unsigned char* const end = src + (srcLen > 0 ? srcLen : 0);
     if (end - src < kAvx2EncodeMinLength) return Base64EncodeScalar(dest, src, srcLen);
-    StoreText(dest, LoadBlockAlone(src));
-    const unsigned char* const in = src + kAvx2EncodeBlockBytes;
-    char* const out = dest + kEncodeBlockChars;
-    if (end - in >= kEncodeRoundBytes + 4) return EncodeRoundsAfterABlock(dest, out, in, end);
-    return EncodeAfterABlock(dest, out, in, end);
+    const EncodeCursor at = EncodeBlocks<Base64Variant::kStandard>(dest, src, end);
+    // The rest is a whole number of groups into the source, so its own
+    // encoding, padding and NUL included, is the rest of the text.
+    Base64EncodeScalar(at.out, at.in, static_cast<int>(end - at.in));
+    return dest;
+}
+
+TEXT_TRANSFORM_DEMO_AVX2 std::size_t Base64EncodeToAvx2(char* dest, const unsigned char* src,
+                                                        std::size_t srcLen,
+                                                        Base64Options options) noexcept {
+    const std::size_t textLength = Base64EncodedLength(srcLen, options);
+    if (srcLen < kAvx2EncodeMinLength || textLength == static_cast<std::size_t>(-1)) {
+        return Base64EncodeToScalar(dest, src, srcLen, options);
+    }
+    const unsigned char* const end = src + srcLen;
+    const EncodeCursor at = options.variant == Base64Variant::kUrl
+                                ? EncodeBlocks<Base64Variant::kUrl>(dest, src, end)
+                                : EncodeBlocks<Base64Variant::kStandard>(dest, src, end);
+    // As for Base64EncodeAvx2, without the NUL.
+    Base64EncodeToScalar(at.out, at.in, static_cast<std::size_t>(end - at.in), options);
+    return textLength;
 }
 
 TEXT_TRANSFORM_DEMO_AVX2 char* Base64DecodeAvx2(char* dest, const char* src, int srcLen) {
@@ -323,6 +599,18 @@ TEXT_TRANSFORM_DEMO_AVX2 char* Base64DecodeAvx2(char* dest, const char* src, int
     Base64DecodeScalar(reinterpret_cast<char*>(at.out), reinterpret_cast<const char*>(at.in),
                        srcLen - decodedChars);
     return dest;
+}
+
+TEXT_TRANSFORM_DEMO_AVX2 Base64DecodeResult Base64DecodeToAvx2(unsigned char* dest,
+                                                               std::size_t destCapacity,
+                                                               const char* src, std::size_t srcLen,
+                                                               Base64Options options) noexcept {
+    if (srcLen < std::size_t{4} * kAvx2DecodeMinGroups) {
+        return Base64DecodeToScalar(dest, destCapacity, src, srcLen, options);
+    }
+    return options.variant == Base64Variant::kUrl
+               ? DecodeChecked<Base64Variant::kUrl>(dest, destCapacity, src, srcLen, options)
+               : DecodeChecked<Base64Variant::kStandard>(dest, destCapacity, src, srcLen, options);
 }
 
 }  // namespace text_transform_demo

@@ -222,6 +222,27 @@ Base64DecodeResult DecodeChecked(Decoding d) {
     return result;
 }
 
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
+
+// Kept out of line, so that the public functions stay free of calls other
+// than tail calls.
+[[gnu::noinline]] std::size_t EncodeLongSourceTo(char* dest, const unsigned char* src,
+                                                 std::size_t srcLen, Base64Options options) {
+    return Base64PublicPath() == Base64Path::kAvx2
+               ? Base64EncodeToAvx2(dest, src, srcLen, options)
+               : Base64EncodeToScalar(dest, src, srcLen, options);
+}
+
+[[gnu::noinline]] Base64DecodeResult DecodeLongTextTo(unsigned char* dest, std::size_t destCapacity,
+                                                      const char* src, std::size_t srcLen,
+                                                      Base64Options options) {
+    return Base64PublicPath() == Base64Path::kAvx2
+               ? Base64DecodeToAvx2(dest, destCapacity, src, srcLen, options)
+               : Base64DecodeToScalar(dest, destCapacity, src, srcLen, options);
+}
+
+#endif
+
 }  // namespace
 
 std::size_t Base64EncodeToScalar(char* dest, const unsigned char* src, std::size_t srcLen,
@@ -256,15 +277,26 @@ std::size_t Base64DecodedLengthMax(std::size_t srcLen) noexcept {
     return srcLen / 4 * 3 + srcLen % 4 * 3 / 4;
 }
 
+// Inputs long enough for a vector block go to the vector path of this CPU;
+// shorter ones pay only for the length test.
 std::size_t Base64EncodeTo(char* dest, const void* src, std::size_t srcLen,
                            Base64Options options) noexcept {
-    return Base64EncodeToScalar(dest, static_cast<const unsigned char*>(src), srcLen, options);
+    const auto* bytes = static_cast<const unsigned char*>(src);
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
+    if (srcLen >= kAvx2EncodeMinLength) return EncodeLongSourceTo(dest, bytes, srcLen, options);
+#endif
+    return Base64EncodeToScalar(dest, bytes, srcLen, options);
 }
 
 Base64DecodeResult Base64DecodeTo(void* dest, std::size_t destCapacity, const char* src,
                                   std::size_t srcLen, Base64Options options) noexcept {
-    return Base64DecodeToScalar(static_cast<unsigned char*>(dest), destCapacity, src, srcLen,
-                                options);
+    auto* bytes = static_cast<unsigned char*>(dest);
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
+    if (srcLen >= std::size_t{4} * kAvx2DecodeMinGroups) {
+        return DecodeLongTextTo(bytes, destCapacity, src, srcLen, options);
+    }
+#endif
+    return Base64DecodeToScalar(bytes, destCapacity, src, srcLen, options);
 }
 
 }  // namespace text_transform_demo

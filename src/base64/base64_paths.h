@@ -146,6 +146,11 @@ constexpr int kAvx2DecodeMinGroups = kAvx2DecodeBlockChars / 4 + 1;
 // they stop the process with an illegal instruction.
 char* Base64EncodeAvx2(char* dest, const unsigned char* src, int srcLen);
 char* Base64DecodeAvx2(char* dest, const char* src, int srcLen);
+std::size_t Base64EncodeToAvx2(char* dest, const unsigned char* src, std::size_t srcLen,
+                               Base64Options options) noexcept;
+Base64DecodeResult Base64DecodeToAvx2(unsigned char* dest, std::size_t destCapacity,
+                                      const char* src, std::size_t srcLen,
+                                      Base64Options options) noexcept;
 
 #endif
 

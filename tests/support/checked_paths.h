@@ -36,6 +36,12 @@ inline std::vector<CheckedPath> CheckedPathsThatRun() {
     namespace ttd = text_transform_demo;
     std::vector<CheckedPath> paths = {
         {"scalar", ttd::Base64EncodeToScalar, ttd::Base64DecodeToScalar}};
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) {
+        paths.push_back({"AVX2", ttd::Base64EncodeToAvx2, ttd::Base64DecodeToAvx2});
+    }
+#endif
     paths.push_back({"public", PublicEncodeTo, PublicDecodeTo});
     return paths;
 }

@@ -1,0 +1,194 @@
+// SPDX-License-Identifier: MIT
+// Throughput of the codec with options beside the demo's functions, on each
+// path this CPU runs: the checked decoder in strict and forgiving mode on
+// clean text, forgiving decoding of text wrapped as MIME (76 characters, then
+// CR LF) and as PEM (64, then LF), and the URL alphabet and unpadded text
+// beside the standard form. Bytes per second count the plain bytes.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base64_paths.h"
+#include "checked_paths.h"
+#include "text_transform_demo/base64.h"
+
+namespace {
+
+namespace ttd = text_transform_demo;
+using ttd::Base64Options;
+
+// The texts of one size, in every form, and room for the results. Each
+// buffer has its own allocation, padded so that a destination never lies a
+// few bytes after its source modulo 4 KiB, where the loads would wait on
+// unrelated stores.
+struct Texts {
+    std::vector<unsigned char> bytes;
+    std::map<std::string, std::string> text;
+    std::vector<char> encoded;
+    std::vector<unsigned char> decoded;
+};
+
+std::string Wrapped(const std::string& text, std::size_t line, const std::string& breakChars) {
+    std::string wrapped;
+    for (std::size_t at = 0; at < text.size(); at += line) {
+        wrapped += text.substr(at, line) + breakChars;
+    }
+    return wrapped;
+}
+
+Base64Options OptionsOf(ttd::Base64Variant variant, bool padding, ttd::Base64DecodeMode mode) {
+    Base64Options options;
+    options.variant = variant;
+    options.padding = padding;
+    options.mode = mode;
+    return options;
+}
+
+const Base64Options kStandard =
+    OptionsOf(ttd::Base64Variant::kStandard, true, ttd::Base64DecodeMode::kStrict);
+const Base64Options kUrl =
+    OptionsOf(ttd::Base64Variant::kUrl, true, ttd::Base64DecodeMode::kStrict);
+const Base64Options kUnpadded =
+    OptionsOf(ttd::Base64Variant::kStandard, false, ttd::Base64DecodeMode::kStrict);
+const Base64Options kForgiving =
+    OptionsOf(ttd::Base64Variant::kStandard, true, ttd::Base64DecodeMode::kForgiving);
+
+std::string Encode(const std::vector<unsigned char>& bytes, const Base64Options& options) {
+    std::string text(ttd::Base64EncodedLength(bytes.size(), options), '\0');
+    ttd::Base64EncodeToScalar(text.data(), bytes.data(), bytes.size(), options);
+    return text;
+}
+
+Texts& TextsFor(std::size_t length) {
+    static std::map<std::size_t, Texts> cache;
+    Texts& texts = cache[length];
+    if (texts.bytes.size() != length || texts.text.empty()) {
+        std::mt19937 random(4648);
+        texts.bytes.resize(length);
+        std::generate(texts.bytes.begin(), texts.bytes.end(),
+                      [&] { return static_cast<unsigned char>(random()); });
+        texts.text["standard"] = Encode(texts.bytes, kStandard);
+        texts.text["url"] = Encode(texts.bytes, kUrl);
+        texts.text["unpadded"] = Encode(texts.bytes, kUnpadded);
+        texts.text["mime"] = Wrapped(texts.text["standard"], 76, "\r\n");
+        texts.text["pem"] = Wrapped(texts.text["standard"], 64, "\n");
+        texts.encoded.resize(texts.text["standard"].size() + 1 + 2048);
+        texts.decoded.resize(length + 1 + 2048);
+    }
+    return texts;
+}
+
+using Decoder = char* (*)(char*, const char*, int);
+using Encoder = char* (*)(char*, const unsigned char*, int);
+
+// The demo's functions on the same path, for comparison.
+std::pair<Decoder, Encoder> DemoFunctionsOf(const std::string& path) {
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
+    if (path == "AVX2") return {ttd::Base64DecodeAvx2, ttd::Base64EncodeAvx2};
+#endif
+    if (path == "scalar") return {ttd::Base64DecodeScalar, ttd::Base64EncodeScalar};
+    return {Base64Decode, Base64Encode};
+}
+
+void CountBytes(benchmark::State& state, std::size_t length) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * length));
+}
+
+void DecodeDemo(benchmark::State& state, Decoder decode, std::size_t length) {
+    Texts& texts = TextsFor(length);
+    const std::string& text = texts.text["standard"];
+    char* dest = reinterpret_cast<char*>(texts.decoded.data());
+    for ([[maybe_unused]] auto _ : state) {
+        benchmark::DoNotOptimize(decode(dest, text.data(), static_cast<int>(text.size())));
+        benchmark::ClobberMemory();
+    }
+    CountBytes(state, length);
+}
+
+void DecodeChecked(benchmark::State& state, const CheckedPath& path, std::size_t length,
+                   const std::string& form, Base64Options options) {
+    Texts& texts = TextsFor(length);
+    const std::string& text = texts.text[form];
+    for ([[maybe_unused]] auto _ : state) {
+        benchmark::DoNotOptimize(
+            path.decode(texts.decoded.data(), length + 1, text.data(), text.size(), options));
+        benchmark::ClobberMemory();
+    }
+    CountBytes(state, length);
+}
+
+void EncodeDemo(benchmark::State& state, Encoder encode, std::size_t length) {
+    Texts& texts = TextsFor(length);
+    for ([[maybe_unused]] auto _ : state) {
+        benchmark::DoNotOptimize(
+            encode(texts.encoded.data(), texts.bytes.data(), static_cast<int>(length)));
+        benchmark::ClobberMemory();
+    }
+    CountBytes(state, length);
+}
+
+void EncodeWithOptions(benchmark::State& state, const CheckedPath& path, std::size_t length,
+                       Base64Options options) {
+    Texts& texts = TextsFor(length);
+    for ([[maybe_unused]] auto _ : state) {
+        benchmark::DoNotOptimize(
+            path.encode(texts.encoded.data(), texts.bytes.data(), length, options));
+        benchmark::ClobberMemory();
+    }
+    CountBytes(state, length);
+}
+
+constexpr std::size_t kLengths[] = {16, 32, 48, 64, 4 << 10, 1 << 20};
+
+void RegisterAll() {
+    for (const CheckedPath& path : CheckedPathsThatRun()) {
+        const std::string name = path.name;
+        const auto demo = DemoFunctionsOf(name);
+        for (std::size_t length : kLengths) {
+            const std::string suffix = "/" + name + "/" + std::to_string(length);
+            benchmark::RegisterBenchmark(("Decode/demo" + suffix).c_str(), DecodeDemo, demo.first,
+                                         length);
+            const std::pair<const char*, std::pair<const char*, Base64Options>> decoders[] = {
+                {"strict", {"standard", kStandard}},
+                {"forgiving", {"standard", kForgiving}},
+                {"strict_url", {"url", kUrl}},
+                {"strict_unpadded", {"unpadded", kUnpadded}},
+                {"forgiving_mime", {"mime", kForgiving}},
+                {"forgiving_pem", {"pem", kForgiving}},
+            };
+            for (const auto& decoder : decoders) {
+                benchmark::RegisterBenchmark(
+                    ("Decode/" + std::string(decoder.first) + suffix).c_str(), DecodeChecked, path,
+                    length, decoder.second.first, decoder.second.second);
+            }
+            benchmark::RegisterBenchmark(("Encode/demo" + suffix).c_str(), EncodeDemo, demo.second,
+                                         length);
+            const std::pair<const char*, Base64Options> encoders[] = {
+                {"standard", kStandard}, {"url", kUrl}, {"unpadded", kUnpadded}};
+            for (const auto& encoder : encoders) {
+                benchmark::RegisterBenchmark(
+                    ("Encode/" + std::string(encoder.first) + suffix).c_str(), EncodeWithOptions,
+                    path, length, encoder.second);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    RegisterAll();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

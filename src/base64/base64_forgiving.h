@@ -1,0 +1,152 @@
+// SPDX-License-Identifier: MIT
+#ifndef TEXT_TRANSFORM_DEMO_BASE64_FORGIVING_H
+#define TEXT_TRANSFORM_DEMO_BASE64_FORGIVING_H
+
+// What the vector paths of the checked decoder share: where decoding stands,
+// and forgiving decoding of text with whitespace in it.
+//
+// Text from outside is mostly wrapped: lines of the same length, each ended
+// by the same one or two whitespace characters (PEM: 64 and LF; MIME: 76 and
+// CR LF). Whitespace in every block would send every block to the scalar
+// code, so the vector paths learn the line length and the line break from
+// the text and then decode windows of 64 letters that step over the break
+// where it falls: the window is made of the characters before the break and
+// of a second load from just after it. Nothing is taken on trust: each
+// window must hold only alphabet characters, and the characters skipped must
+// be the line break learnt, or the window goes to the scalar code, which
+// decodes a few groups and hands back. So whitespace of any other shape is
+// decoded correctly, only more slowly.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "base64_paths.h"
+
+namespace text_transform_demo {
+
+// Where checked decoding stands: the next character and byte, and how many
+// characters and bytes of room are left.
+struct CheckedCursor {
+    const unsigned char* in;
+    unsigned char* out;
+    std::size_t chars;
+    std::size_t room;
+
+    void Advance(std::size_t groups) {
+        in += 4 * groups;
+        out += 3 * groups;
+        chars -= 4 * groups;
+        room -= 3 * groups;
+    }
+    void Skip(std::size_t characters) {
+        in += characters;
+        chars -= characters;
+    }
+};
+
+// The lines of a wrapped text: how many letters each holds, and the one to
+// eight whitespace characters that end it, as a word of their bytes in
+// memory order and a mask of as many bytes.
+struct LineBreaks {
+    std::size_t lineLength;
+    std::size_t breakLength;
+    std::uint64_t breakBytes;
+    std::uint64_t breakMask;
+};
+
+// A window holds 64 letters, and steps over at most one line break; longer
+// breaks are not learnt.
+constexpr std::size_t kWindowLetters = 64;
+constexpr std::size_t kMaxBreakLength = 8;
+// A window reads 64 letters, the break, and the 8 bytes where it checks the
+// break: at most this many characters.
+constexpr std::size_t kWindowReach = kWindowLetters + 2 * kMaxBreakLength;
+
+inline bool IsAsciiWhitespace(unsigned char c) {
+    return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
+}
+
+// The whitespace characters from `from` on, at most kMaxBreakLength + 1.
+inline std::size_t WhitespaceRun(const unsigned char* from, const unsigned char* end) {
+    std::size_t run = 0;
+    while (from + run < end && run <= kMaxBreakLength && IsAsciiWhitespace(from[run])) ++run;
+    return run;
+}
+
+inline LineBreaks LineBreaksOf(std::size_t lineLength, const unsigned char* lineBreak,
+                               std::size_t breakLength) {
+    LineBreaks lines{lineLength, breakLength, 0, 0};
+    std::memcpy(&lines.breakBytes, lineBreak, breakLength);
+    std::memset(&lines.breakMask, 0xFF, breakLength);
+    return lines;
+}
+
+// Decodes a text of which the vector path has decoded up to `at` with no
+// whitespace before it, `at` starting a round that holds a character outside
+// the alphabet. `Kernel` is the vector path's:
+//   Kernel::Rounds(out, in, rounds): decodes up to `rounds` rounds of 64
+//     alphabet characters and returns how many, as the clean path does;
+//   Kernel::Outside(in): a bit for each of the 64 characters from `in` on
+//     that lies outside the alphabet;
+//   Kernel::Windows(at, column, lines, end): decodes windows of the wrapped
+//     text from `at`, where the current line has `column` letters before it,
+//     while they hold what `lines` says and fit; moves `at` and `column` on;
+//   Kernel::Blocks(at): decodes blocks of alphabet characters while they fit.
+template <typename Kernel>
+Base64DecodeResult DecodeForgivingRest(CheckedCursor at, const unsigned char* text,
+                                       const unsigned char* dest, Base64Options options) {
+    const unsigned char* const end = at.in + at.chars;
+    // Where the current line starts; the vector path has seen no break yet.
+    const unsigned char* lineStart = text;
+    while (at.chars >= Kernel::kRoundChars && at.room >= Kernel::kRoundBytes) {
+        const std::uint64_t outside = Kernel::Outside(at.in);
+        if (outside != 0) {
+            const unsigned char* const mark = at.in + __builtin_ctzll(outside);
+            const std::size_t run = WhitespaceRun(mark, end);
+            const std::size_t lineLength = static_cast<std::size_t>(mark - lineStart);
+            bool learnt = false;
+            if (run >= 1 && run <= kMaxBreakLength && lineLength >= kWindowLetters &&
+                at.in >= lineStart) {
+                std::size_t column = static_cast<std::size_t>(at.in - lineStart);
+                const unsigned char* const before = at.in;
+                Kernel::Windows(at, column, LineBreaksOf(lineLength, mark, run), end);
+                lineStart = at.in - column;
+                learnt = at.in != before;
+            }
+            if (!learnt) {
+                // The scalar code decodes up to a round's bytes and stops
+                // before the group that does not fit, which is where the
+                // vector path goes on; anything else ends the text.
+                const Base64DecodeResult part =
+                    Base64DecodeToScalar(at.out, Kernel::kRoundBytes,
+                                         reinterpret_cast<const char*>(at.in), at.chars, options);
+                if (part.status != Base64Status::kOutputTooSmall ||
+                    at.room == Kernel::kRoundBytes) {
+                    return {part.status, part.position + static_cast<std::size_t>(at.in - text),
+                            part.written + static_cast<std::size_t>(at.out - dest)};
+                }
+                at.out += part.written;
+                at.room -= part.written;
+                at.Skip(part.position);
+                if (run > 0) lineStart = mark + run;
+            }
+        }
+        const std::size_t roundsByChars = at.chars / Kernel::kRoundChars;
+        const std::size_t roundsByRoom = at.room / Kernel::kRoundBytes;
+        const std::size_t rounds = roundsByChars < roundsByRoom ? roundsByChars : roundsByRoom;
+        const std::size_t done = Kernel::Rounds(at.out, at.in, rounds);
+        at.Advance(done * Kernel::kRoundChars / 4);
+        if (done == rounds) break;
+    }
+    Kernel::Blocks(at);
+    Base64DecodeResult rest = Base64DecodeToScalar(
+        at.out, at.room, reinterpret_cast<const char*>(at.in), at.chars, options);
+    rest.position += static_cast<std::size_t>(at.in - text);
+    rest.written += static_cast<std::size_t>(at.out - dest);
+    return rest;
+}
+
+}  // namespace text_transform_demo
+
+#endif  // TEXT_TRANSFORM_DEMO_BASE64_FORGIVING_H

@@ -1,0 +1,328 @@
+// SPDX-License-Identifier: MIT
+// Every path of the codec with options that this build has and this CPU
+// runs, against the scalar reference: the same status, position, count and
+// bytes, and nothing written or read outside the same extents, on valid text
+// in every form, on text with whitespace of every shape, and on garbage.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "base64_options.h"
+#include "base64_paths.h"
+#include "checked_paths.h"
+#include "guarded_memory.h"
+#include "text_transform_demo/base64.h"
+
+namespace {
+
+namespace ttd = text_transform_demo;
+using ttd::Base64DecodeMode;
+using ttd::Base64Options;
+using ttd::Base64Variant;
+
+constexpr unsigned char kJunk = 0x5A;
+constexpr std::size_t kGuardLength = 32;
+
+const std::vector<CheckedPath> kPaths = CheckedPathsThatRun();
+
+// Every combination of the options that decoding tells apart.
+const Base64Options kOptionSets[] = {
+    OptionsOf(Base64Variant::kStandard, true, Base64DecodeMode::kStrict),
+    OptionsOf(Base64Variant::kStandard, false, Base64DecodeMode::kStrict),
+    OptionsOf(Base64Variant::kStandard, true, Base64DecodeMode::kForgiving),
+    OptionsOf(Base64Variant::kUrl, true, Base64DecodeMode::kStrict),
+    OptionsOf(Base64Variant::kUrl, false, Base64DecodeMode::kStrict),
+    OptionsOf(Base64Variant::kUrl, true, Base64DecodeMode::kForgiving),
+};
+
+// What a decoder did: its result and the whole junk-filled destination block.
+struct Outcome {
+    ttd::Base64DecodeResult result;
+    std::vector<unsigned char> block;
+
+    bool operator==(const Outcome& other) const {
+        return result.status == other.result.status && result.position == other.result.position &&
+               result.written == other.result.written && block == other.block;
+    }
+};
+
+Outcome Decoded(const CheckedPath& path, const std::string& text, std::size_t capacity,
+                const Base64Options& options) {
+    const std::unique_ptr<char[]> src = ExactCopy(text);
+    std::vector<unsigned char> block(kGuardLength + capacity + kGuardLength, kJunk);
+    const ttd::Base64DecodeResult result =
+        path.decode(block.data() + kGuardLength, capacity, src.get(), text.size(), options);
+    // cppcheck-suppress returnDanglingLifetime ; the result holds no pointer
+    return {result, block};
+}
+
+std::string Summary(const Outcome& outcome) {
+    return "status " + std::to_string(static_cast<int>(outcome.result.status)) + " at " +
+           std::to_string(outcome.result.position) + ", " + std::to_string(outcome.result.written) +
+           " written";
+}
+
+// Every path decodes `text` into `capacity` bytes as the scalar one does.
+void ExpectDecodersAgree(const std::string& text, std::size_t capacity,
+                         const Base64Options& options) {
+    const Outcome expected = Decoded(kPaths.front(), text, capacity, options);
+    for (auto path = kPaths.begin() + 1; path != kPaths.end(); ++path) {
+        const Outcome outcome = Decoded(*path, text, capacity, options);
+        EXPECT_TRUE(outcome == expected)
+            << path->name << ", " << Describe(options) << ", " << text.size()
+            << " characters, capacity " << capacity << ": " << Summary(outcome)
+            << "; the scalar path: " << Summary(expected);
+    }
+}
+
+// With room enough, one byte short of the bytes decoded, and no room.
+void ExpectDecodersAgreeAtEveryRoom(const std::string& text, const Base64Options& options) {
+    const std::size_t room = ttd::Base64DecodedLengthMax(text.size());
+    const std::size_t needed = Decoded(kPaths.front(), text, room, options).result.written;
+    for (std::size_t capacity : {room, needed, needed > 0 ? needed - 1 : 0, needed / 2}) {
+        ExpectDecodersAgree(text, capacity, options);
+    }
+}
+
+std::string Encoded(const CheckedPath& path, const std::string& bytes,
+                    const Base64Options& options) {
+    const std::unique_ptr<char[]> src = ExactCopy(bytes);
+    std::vector<char> block(ttd::Base64EncodedLength(bytes.size(), options) + kGuardLength,
+                            static_cast<char>(kJunk));
+    const std::size_t length = path.encode(
+        block.data(), reinterpret_cast<const unsigned char*>(src.get()), bytes.size(), options);
+    return std::to_string(length) + ":" + std::string(block.begin(), block.end());
+}
+
+std::string RandomBytes(std::mt19937& random, std::size_t length) {
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::string bytes(length, '\0');
+    std::generate(bytes.begin(), bytes.end(), [&] { return static_cast<char>(byte(random)); });
+    return bytes;
+}
+
+std::string TextOf(const std::string& bytes, const Base64Options& options) {
+    std::string text(ttd::Base64EncodedLength(bytes.size(), options), '\0');
+    ttd::Base64EncodeToScalar(&text[0], reinterpret_cast<const unsigned char*>(bytes.data()),
+                              bytes.size(), options);
+    return text;
+}
+
+std::string Wrapped(const std::string& text, std::size_t line, const std::string& lineBreak) {
+    std::string wrapped;
+    for (std::size_t at = 0; at < text.size(); at += line) {
+        wrapped += text.substr(at, line) + lineBreak;
+    }
+    return wrapped;
+}
+
+class Base64CheckedPathsTest : public ::testing::Test {
+protected:
+    std::mt19937 random_{4648};
+};
+
+TEST_F(Base64CheckedPathsTest, TheyAreThePathsThisCpuRuns) {
+    std::cout << "the codec with options is checked on:";
+    for (const CheckedPath& path : kPaths) std::cout << ' ' << path.name;
+    std::cout << '\n';
+    EXPECT_GE(kPaths.size(), 2u);
+}
+
+TEST_F(Base64CheckedPathsTest, EncodersAgreeOnEveryLengthInEveryForm) {
+    for (std::size_t length = 0; length <= 600; ++length) {
+        const std::string bytes = RandomBytes(random_, length);
+        for (const Base64Options& options : kOptionSets) {
+            if (options.mode == Base64DecodeMode::kForgiving) continue;
+            const std::string expected = Encoded(kPaths.front(), bytes, options);
+            for (auto path = kPaths.begin() + 1; path != kPaths.end(); ++path) {
+                EXPECT_EQ(Encoded(*path, bytes, options), expected)
+                    << path->name << ", " << Describe(options) << ", " << length << " bytes";
+            }
+        }
+    }
+}
+
+// A source whose text would be SIZE_MAX characters or more is neither read
+// nor written, on every path (3k - 2 bytes, k = (SIZE_MAX + 1) / 4, would
+// take 4k characters with padding).
+TEST_F(Base64CheckedPathsTest, NoPathEncodesATextPastSizeMax) {
+    const std::size_t tooLong = 3 * (static_cast<std::size_t>(-1) / 4 + 1) - 2;
+    const unsigned char source[1] = {0};
+    for (const CheckedPath& path : kPaths) {
+        char dest[4] = {'x', 'x', 'x', 'x'};
+        EXPECT_EQ(path.encode(dest, source, tooLong, Base64Options{}), static_cast<std::size_t>(-1))
+            << path.name;
+        EXPECT_EQ(std::string(dest, 4), "xxxx") << path.name;
+    }
+}
+
+// Valid text of every length in every form, also cut short by one to three
+// characters, in every room.
+TEST_F(Base64CheckedPathsTest, DecodersAgreeOnValidTextOfEveryLength) {
+    for (std::size_t length = 0; length <= 400; ++length) {
+        const std::string bytes = RandomBytes(random_, length);
+        for (const Base64Options& options : kOptionSets) {
+            const std::string text = TextOf(bytes, options);
+            for (std::size_t cut = 0; cut <= std::min<std::size_t>(3, text.size()); ++cut) {
+                ExpectDecodersAgreeAtEveryRoom(text.substr(0, text.size() - cut), options);
+            }
+        }
+        if (HasFailure()) return;
+    }
+}
+
+// Each byte that is not an alphabet character of the variant ("=" and
+// whitespace among them), at each place of texts around one and two rounds
+// of 64 characters; and each character filling a group and a whole round.
+TEST_F(Base64CheckedPathsTest, DecodersAgreeOnEveryOtherByteAnywhere) {
+    for (const Base64Options& options : kOptionSets) {
+        const std::string alphabet =
+            options.variant == Base64Variant::kUrl ? ttd::kBase64UrlAlphabet : Base64Alphabet;
+        for (std::size_t length : {47u, 48u, 72u, 96u, 99u}) {
+            const std::string text = TextOf(RandomBytes(random_, length), options);
+            for (int byte = 0; byte < 256; ++byte) {
+                if (alphabet.find(static_cast<char>(byte)) != std::string::npos) continue;
+                for (std::size_t place = 0; place < text.size(); ++place) {
+                    std::string changed = text;
+                    changed[place] = static_cast<char>(byte);
+                    ExpectDecodersAgree(changed, ttd::Base64DecodedLengthMax(changed.size()),
+                                        options);
+                }
+                const std::string filled(68, static_cast<char>(byte));
+                ExpectDecodersAgree(filled + text, ttd::Base64DecodedLengthMax(200), options);
+                ExpectDecodersAgree(text.substr(0, 8) + filled.substr(0, 4) + text,
+                                    ttd::Base64DecodedLengthMax(200), options);
+            }
+            if (HasFailure()) return;
+        }
+    }
+}
+
+// Wrapped text: lines around the 64 letters of a window and longer, each
+// break of one to nine whitespace characters, a last line of every length;
+// then each break, letter and stray character moved, added or taken away.
+TEST_F(Base64CheckedPathsTest, DecodersAgreeOnWrappedTextOfEveryShape) {
+    const Base64Options forgiving =
+        OptionsOf(Base64Variant::kStandard, true, Base64DecodeMode::kForgiving);
+    const Base64Options url = OptionsOf(Base64Variant::kUrl, true, Base64DecodeMode::kForgiving);
+    const std::string breaks[] = {"\n", "\r\n", " ", "\t\n", "\n\n", "\f", "        ", "         "};
+    for (std::size_t line : {16u, 63u, 64u, 65u, 76u, 100u}) {
+        for (const std::string& lineBreak : breaks) {
+            for (std::size_t length : {300u, 301u, 302u, 357u}) {
+                const std::string bytes = RandomBytes(random_, length);
+                for (const Base64Options& options : {forgiving, url}) {
+                    const std::string text = Wrapped(TextOf(bytes, options), line, lineBreak);
+                    ExpectDecodersAgreeAtEveryRoom(text, options);
+                    ExpectDecodersAgreeAtEveryRoom(text.substr(0, text.size() - lineBreak.size()),
+                                                   options);
+                }
+            }
+        }
+        if (HasFailure()) return;
+    }
+    std::uniform_int_distribution<int> pick(0, 3);
+    const std::string strays = "\n=@A";
+    for (std::size_t line : {64u, 76u}) {
+        const std::string text =
+            Wrapped(TextOf(RandomBytes(random_, 240), forgiving), line, "\r\n");
+        for (std::size_t place = 0; place < text.size(); ++place) {
+            std::string changed = text;
+            switch (pick(random_)) {
+                case 0:
+                    changed.erase(place, 1);
+                    break;
+                case 1:
+                    changed.insert(place, 1, strays[place % strays.size()]);
+                    break;
+                default:
+                    changed[place] = strays[place % strays.size()];
+                    break;
+            }
+            ExpectDecodersAgreeAtEveryRoom(changed, forgiving);
+        }
+    }
+}
+
+// Arbitrary bytes, and alphabet characters mixed with "=" and whitespace.
+TEST_F(Base64CheckedPathsTest, DecodersAgreeOnGarbage) {
+    std::uniform_int_distribution<std::size_t> length(0, 400);
+    std::uniform_int_distribution<int> pick(0, 70);
+    const std::string others = "= \n\r\t\f@";
+    for (int round = 0; round < 500; ++round) {
+        for (const Base64Options& options : kOptionSets) {
+            const std::string garbage = RandomBytes(random_, length(random_));
+            ExpectDecodersAgree(garbage, ttd::Base64DecodedLengthMax(garbage.size()), options);
+            std::string mix(length(random_), 'A');
+            for (char& c : mix) {
+                const int value = pick(random_);
+                c = value < 64 ? Base64Alphabet[value]
+                               : others[static_cast<std::size_t>(value - 64)];
+            }
+            ExpectDecodersAgreeAtEveryRoom(mix, options);
+        }
+        if (HasFailure()) return;
+    }
+}
+
+// Guard pages just before the source, just after it, and just after the
+// destination's room turn any over-long load or store into a fault, also
+// where no sanitizer watches.
+void ExpectEncodersStayWithin(const std::string& bytes, GuardedBlock::Edge edge) {
+    GuardedBlock src(bytes.size(), edge);
+    std::copy(bytes.begin(), bytes.end(), src.bytes());
+    for (const Base64Options& options : kOptionSets) {
+        const std::size_t length = ttd::Base64EncodedLength(bytes.size(), options);
+        for (const CheckedPath& path : kPaths) {
+            GuardedBlock text(length, GuardedBlock::Edge::kEndAtGuard);
+            EXPECT_EQ(path.encode(reinterpret_cast<char*>(text.bytes()), src.bytes(), bytes.size(),
+                                  options),
+                      length);
+        }
+    }
+}
+
+void ExpectDecodersStayWithin(const std::string& text, const Base64Options& options,
+                              GuardedBlock::Edge edge) {
+    GuardedBlock src(text.size(), edge);
+    std::copy(text.begin(), text.end(), src.bytes());
+    const std::size_t room = ttd::Base64DecodedLengthMax(text.size());
+    for (const CheckedPath& path : kPaths) {
+        for (std::size_t capacity : {room, room / 2, room + 64}) {
+            GuardedBlock dest(capacity, GuardedBlock::Edge::kEndAtGuard);
+            const ttd::Base64DecodeResult result =
+                path.decode(dest.bytes(), capacity, reinterpret_cast<const char*>(src.bytes()),
+                            text.size(), options);
+            EXPECT_LE(result.written, capacity) << path.name;
+        }
+    }
+}
+
+TEST_F(Base64CheckedPathsTest, NoPathTouchesAByteBeyondItsExtents) {
+    const Base64Options forgiving =
+        OptionsOf(Base64Variant::kStandard, true, Base64DecodeMode::kForgiving);
+    for (GuardedBlock::Edge edge :
+         {GuardedBlock::Edge::kStartAtGuard, GuardedBlock::Edge::kEndAtGuard}) {
+        for (std::size_t length = 0; length <= 200; ++length) {
+            const std::string bytes = RandomBytes(random_, length);
+            ExpectEncodersStayWithin(bytes, edge);
+            for (const Base64Options& options : kOptionSets) {
+                ExpectDecodersStayWithin(TextOf(bytes, options), options, edge);
+            }
+        }
+        for (std::size_t length : {300u, 310u, 400u}) {
+            const std::string text = TextOf(RandomBytes(random_, length), forgiving);
+            ExpectDecodersStayWithin(Wrapped(text, 76, "\r\n"), forgiving, edge);
+            ExpectDecodersStayWithin(Wrapped(text, 64, "\n"), forgiving, edge);
+        }
+    }
+}
+
+}  // namespace

@@ -458,13 +458,14 @@ struct Avx2Checked {
         return DecodeCheckedRounds<kVariant>(out, in, rounds);
     }
 
-    TEXT_TRANSFORM_DEMO_AVX2 static std::uint64_t Outside(const unsigned char* in) {
+    TEXT_TRANSFORM_DEMO_AVX2 static std::size_t FirstOutside(const unsigned char* in) {
         const __m256i zero = _mm256_setzero_si256();
         const auto inFirst = static_cast<std::uint32_t>(_mm256_movemask_epi8(
             _mm256_cmpeq_epi8(OutsideAlphabet<kVariant>(LoadChars(in)), zero)));
         const auto inSecond = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(
             OutsideAlphabet<kVariant>(LoadChars(in + kAvx2DecodeBlockChars)), zero)));
-        return ~(std::uint64_t{inSecond} << 32 | inFirst);
+        const std::uint64_t outside = ~(std::uint64_t{inSecond} << 32 | inFirst);
+        return outside == 0 ? kRoundChars : static_cast<std::size_t>(__builtin_ctzll(outside));
     }
 
     // Each window's loads and checks depend on the line's arithmetic alone,

@@ -87,8 +87,8 @@ inline LineBreaks LineBreaksOf(std::size_t lineLength, const unsigned char* line
 // the alphabet. `Kernel` is the vector path's:
 //   Kernel::Rounds(out, in, rounds): decodes up to `rounds` rounds of 64
 //     alphabet characters and returns how many, as the clean path does;
-//   Kernel::Outside(in): a bit for each of the 64 characters from `in` on
-//     that lies outside the alphabet;
+//   Kernel::FirstOutside(in): where the first of the 64 characters from `in`
+//     on that lies outside the alphabet is, from 0, or 64 if none does;
 //   Kernel::Windows(at, column, lines, end): decodes windows of the wrapped
 //     text from `at`, where the current line has `column` letters before it,
 //     while they hold what `lines` says and fit; moves `at` and `column` on;
@@ -100,9 +100,9 @@ Base64DecodeResult DecodeForgivingRest(CheckedCursor at, const unsigned char* te
     // Where the current line starts; the vector path has seen no break yet.
     const unsigned char* lineStart = text;
     while (at.chars >= Kernel::kRoundChars && at.room >= Kernel::kRoundBytes) {
-        const std::uint64_t outside = Kernel::Outside(at.in);
-        if (outside != 0) {
-            const unsigned char* const mark = at.in + __builtin_ctzll(outside);
+        const std::size_t outside = Kernel::FirstOutside(at.in);
+        if (outside < Kernel::kRoundChars) {
+            const unsigned char* const mark = at.in + outside;
             const std::size_t run = WhitespaceRun(mark, end);
             const std::size_t lineLength = static_cast<std::size_t>(mark - lineStart);
             bool learnt = false;

@@ -299,11 +299,14 @@ check_installed_package() {
     PKG_CONFIG="pkg-config --define-prefix" c_consumer "$PWD/build/install-moved/lib/pkgconfig"
     mv build/install-moved "$prefix"
 
-    # The headers also serve C++11 and C++14 callers of the C functions.
-    local standard
-    for standard in c++11 c++14; do
-        g++ -std="$standard" -Wall -Wextra -Wpedantic -Werror -fsyntax-only -I "$prefix/include" \
-            tests/consumers/consumer_checks.cpp
+    # The headers also serve C++11 and C++14 callers of the C functions and
+    # of the codec with options, with either compiler.
+    local standard compiler
+    for compiler in g++ clang++; do
+        for standard in c++11 c++14; do
+            "$compiler" -std="$standard" -Wall -Wextra -Wpedantic -Werror -fsyntax-only \
+                -I "$prefix/include" tests/consumers/consumer_checks.cpp
+        done
     done
 }
 

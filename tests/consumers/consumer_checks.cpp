@@ -5,6 +5,7 @@
 
 #include "consumer_checks.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -28,6 +29,30 @@ bool Base64Works() {
     Base64Decode(decoded, text, 8);
     return Check(std::strcmp(text, "aGVsbG8=") == 0, "\"hello\" encodes to aGVsbG8=") &&
            Check(std::strcmp(decoded, "hello") == 0, "aGVsbG8= decodes to \"hello\"");
+}
+
+// The codec with options, as a C++11 caller sets them, and from C++14 on as
+// an aggregate: RFC 4648's "foobar" without padding in the URL alphabet is
+// "Zm9vYmFy", and "aGVsbG8" (unpadded, by hand) is "hello".
+bool CheckedCodecWorks() {
+    namespace ttd = text_transform_demo;
+#if __cplusplus >= 201402L
+    const ttd::Base64Options unpadded{ttd::Base64Variant::kUrl, false};
+#else
+    ttd::Base64Options unpadded;
+    unpadded.variant = ttd::Base64Variant::kUrl;
+    unpadded.padding = false;
+#endif
+    char text[8];
+    const std::size_t length = ttd::Base64EncodeTo(text, "foobar", 6, unpadded);
+    unsigned char bytes[5];
+    const ttd::Base64DecodeResult decoded =
+        ttd::Base64DecodeTo(bytes, sizeof bytes, "aGVsbG8", 7, unpadded);
+    return Check(length == 8 && std::memcmp(text, "Zm9vYmFy", 8) == 0,
+                 "\"foobar\" encodes to Zm9vYmFy") &&
+           Check(decoded.status == ttd::Base64Status::kOk && decoded.written == 5 &&
+                     std::memcmp(bytes, "hello", 5) == 0,
+                 "aGVsbG8 decodes to \"hello\"");
 }
 
 // Wikipedia, "RC4": "Plaintext" under the key "Key".
@@ -55,9 +80,10 @@ bool VersionIsKnown() {
 
 int RunConsumerChecks() {
     const bool base64 = Base64Works();
+    const bool checked = CheckedCodecWorks();
     const bool rc4 = Rc4Works();
     const bool version = VersionIsKnown();
-    if (!base64 || !rc4 || !version) return 1;
+    if (!base64 || !checked || !rc4 || !version) return 1;
     std::printf("consumer: Base64 and RC4 give the published results\n");
     return 0;
 }

@@ -464,8 +464,9 @@ struct Avx2Checked {
             _mm256_cmpeq_epi8(OutsideAlphabet<kVariant>(LoadChars(in)), zero)));
         const auto inSecond = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(
             OutsideAlphabet<kVariant>(LoadChars(in + kAvx2DecodeBlockChars)), zero)));
-        const std::uint64_t outside = ~(std::uint64_t{inSecond} << 32 | inFirst);
-        return outside == 0 ? kRoundChars : static_cast<std::size_t>(__builtin_ctzll(outside));
+        const std::uint64_t inside = std::uint64_t{inSecond} << 32 | inFirst;
+        if (inside == ~std::uint64_t{0}) return kRoundChars;
+        return static_cast<std::size_t>(__builtin_ctzll(~inside));
     }
 
     // Each window's loads and checks depend on the line's arithmetic alone,
@@ -531,12 +532,15 @@ TEXT_TRANSFORM_DEMO_AVX2 Base64DecodeResult DecodeChecked(unsigned char* dest,
     CheckedCursor at{text, dest, srcLen, destCapacity};
     const std::size_t rounds =
         std::min(at.chars / (4 * kCheckedRoundGroups), at.room / (3 * kCheckedRoundGroups));
-    const std::size_t done = DecodeCheckedRounds<kVariant>(at.out, at.in, rounds);
+    const std::size_t done = rounds > 0 ? DecodeCheckedRounds<kVariant>(at.out, at.in, rounds) : 0;
     at.Advance(kCheckedRoundGroups * done);
     if (done < rounds && options.mode == Base64DecodeMode::kForgiving) {
         return DecodeForgivingRest<Avx2Checked<kVariant>>(at, text, dest, options);
     }
     if (done == rounds) DecodeCleanTail<kVariant>(at, srcLen);
+    // Whole groups of alphabet characters alone are a valid text in every
+    // mode.
+    if (at.chars == 0) return {Base64Status::kOk, srcLen, static_cast<std::size_t>(at.out - dest)};
     // The rest starts on a group: the scalar code goes on from there as if it
     // had decoded the text before it itself.
     Base64DecodeResult rest = Base64DecodeToScalar(

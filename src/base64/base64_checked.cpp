@@ -86,7 +86,7 @@ struct Decoding {
 // Decodes whole groups of four alphabet characters while they fit, without a
 // test per character: a group holding anything else, or one that would not
 // fit, is left to CheckedGroup.
-void DecodeCleanGroups(Decoding& d) {
+[[gnu::always_inline]] inline void DecodeCleanGroups(Decoding& d) {
     std::size_t groups = (d.length - d.at) / 4;
     const std::size_t fit = (d.capacity - d.written) / 3;
     if (fit < groups) groups = fit;
@@ -213,12 +213,69 @@ bool CheckedGroup(Decoding& d, Base64DecodeResult& result) {
     return true;
 }
 
-// Fast groups, then one group by the careful rules, until decoding ends.
-Base64DecodeResult DecodeChecked(Decoding d) {
+// The usual end of a valid text, taken without the careful rules: nothing
+// left, or a last group of two or three letters, with its padding where the
+// text has it, that fits. Anything else is left to CheckedGroup.
+[[gnu::always_inline]] inline bool EndsAsUsual(Decoding& d, Base64DecodeResult& result) {
+    const std::size_t left = d.length - d.at;
+    if (left > 4 || left == 1) return false;
+    const unsigned char* in = d.text + d.at;
+    std::size_t letters = left;
+    if (left == 4) {
+        const bool twoPads = d.classOf[in[2]] == kPadMark;
+        if (d.classOf[in[3]] != kPadMark || (!d.forgiving && !d.padding)) return false;
+        letters = twoPads ? 2 : 3;
+    } else if (left != 0 && !d.forgiving && d.padding) {
+        return false;
+    }
+    std::uint32_t bits = 0;
+    for (std::size_t n = 0; n < letters; ++n) {
+        const std::uint8_t c = d.classOf[in[n]];
+        if (c >= 64) return false;
+        bits = bits << 6 | c;
+    }
+    const std::size_t bytes = letters == 0 ? 0 : letters - 1;
+    const std::uint32_t unused = bits & (letters == 2 ? 0xFu : 0x3u);
+    if ((unused != 0 && !d.forgiving) || d.capacity - d.written < bytes) return false;
+    bits <<= 6 * (4 - letters);
+    for (std::size_t n = 0; n < bytes; ++n) {
+        d.dest[d.written++] = static_cast<unsigned char>(bits >> (16 - 8 * n));
+    }
+    result = d.Stop(Base64Status::kOk, d.length);
+    return true;
+}
+
+Decoding DecodingOf(unsigned char* dest, std::size_t destCapacity, const char* src,
+                    std::size_t srcLen, Base64Options options) {
+    const CharacterClasses& classes =
+        options.variant == Base64Variant::kUrl ? kUrlClasses : kStandardClasses;
+    return {reinterpret_cast<const unsigned char*>(src),
+            srcLen,
+            0,
+            dest,
+            destCapacity,
+            0,
+            classes.of,
+            options.mode == Base64DecodeMode::kForgiving,
+            options.padding};
+}
+
+// From the group at `at`, which the fast parts left, with `written` bytes
+// written: one group by the careful rules, then the fast parts again, until
+// decoding ends. Out of line, and given the caller's arguments rather than
+// its state, so that the caller's fast parts keep theirs in registers.
+[[gnu::noinline]] Base64DecodeResult DecodeCarefully(unsigned char* dest, std::size_t destCapacity,
+                                                     const char* src, std::size_t srcLen,
+                                                     Base64Options options, std::size_t at,
+                                                     std::size_t written) {
+    Decoding d = DecodingOf(dest, destCapacity, src, srcLen, options);
+    d.at = at;
+    d.written = written;
     Base64DecodeResult result{};
-    do {
+    while (CheckedGroup(d, result)) {
         DecodeCleanGroups(d);
-    } while (CheckedGroup(d, result));
+        if (EndsAsUsual(d, result)) break;
+    }
     return result;
 }
 
@@ -257,11 +314,11 @@ std::size_t Base64EncodeToScalar(char* dest, const unsigned char* src, std::size
 Base64DecodeResult Base64DecodeToScalar(unsigned char* dest, std::size_t destCapacity,
                                         const char* src, std::size_t srcLen,
                                         Base64Options options) noexcept {
-    const CharacterClasses& classes =
-        options.variant == Base64Variant::kUrl ? kUrlClasses : kStandardClasses;
-    return DecodeChecked({reinterpret_cast<const unsigned char*>(src), srcLen, 0, dest,
-                          destCapacity, 0, classes.of, options.mode == Base64DecodeMode::kForgiving,
-                          options.padding});
+    Decoding d = DecodingOf(dest, destCapacity, src, srcLen, options);
+    DecodeCleanGroups(d);
+    Base64DecodeResult result;
+    if (EndsAsUsual(d, result)) return result;
+    return DecodeCarefully(dest, destCapacity, src, srcLen, options, d.at, d.written);
 }
 
 std::size_t Base64EncodedLength(std::size_t srcLen, Base64Options options) noexcept {

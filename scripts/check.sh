@@ -583,6 +583,9 @@ run_fuzzers() {
 
 sources() { git ls-files '*.cpp' '*.h'; }
 
+# Drops clang-tidy's "N warnings generated." lines from its standard error.
+without_warning_counts() { sed -E '/^[0-9]+ warnings? generated\.$/d'; }
+
 stage "Tools and libraries"
 require_tools
 echo "all present"
@@ -630,11 +633,18 @@ stage "Fuzzing, ${fuzz_seconds} s per harness"
 run_fuzzers
 
 stage "clang-tidy"
-git ls-files '*.cpp' ':!tests/consumers' |
-    xargs -P "$jobs" -n 1 clang-tidy -p build/clang-release --quiet
-mapfile -t consumer_sources < <(git ls-files 'tests/consumers/*.cpp')
-clang-tidy --quiet "${consumer_sources[@]}" -- -std=c++17 -I src/base64/include -I src/rc4/include \
-    -I src/common/include -I build/gcc-release/src/common/include
+# For each file, clang-tidy counts on standard error the warnings it does not
+# show (those in headers outside the project, say); its findings go to
+# standard output. Only the counts are dropped.
+{
+    git ls-files '*.cpp' ':!tests/consumers' |
+        xargs -P "$jobs" -n 1 clang-tidy -p build/clang-release --quiet 2>&1 1>&3 |
+        without_warning_counts >&2
+    mapfile -t consumer_sources < <(git ls-files 'tests/consumers/*.cpp')
+    clang-tidy --quiet "${consumer_sources[@]}" -- -std=c++17 -I src/base64/include \
+        -I src/rc4/include -I src/common/include -I build/gcc-release/src/common/include \
+        2>&1 1>&3 | without_warning_counts >&2
+} 3>&1
 
 stage "cppcheck"
 cppcheck --library=googletest --enable=warning,style,performance,portability \

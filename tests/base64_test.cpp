@@ -213,8 +213,13 @@ TEST(Base64Test, NoWholeGroupLooksAtNothingBeforeTheSource) {
     const char* src = bytes.get() + 2;
     for (int srcLen = 3; srcLen >= -2; --srcLen) {
         SCOPED_TRACE(srcLen);
-        EXPECT_EQ(WrittenBytes(1, [&](char* dest) { return Base64Decode(dest, src, srcLen); }),
-                  "\0"s);
+        // The length goes in by value. Taken by reference, it stays in memory
+        // past GCC's first range analysis, so with link-time optimisation GCC
+        // unrolls the scalar group loop for the up to eight groups that path
+        // takes before it learns that no group is decoded, and warns about the
+        // stores of the groups past the one byte of room, which it then drops.
+        const auto decode = [src, srcLen](char* dest) { return Base64Decode(dest, src, srcLen); };
+        EXPECT_EQ(WrittenBytes(1, decode), "\0"s);
     }
 }
 

@@ -120,14 +120,41 @@ require_tools() {
     fi
 }
 
+# show_skip_reasons BUILD_DIR CTEST_OUTPUT: names each test that the last
+# ctest run of BUILD_DIR, whose output is CTEST_OUTPUT, reports skipped, with
+# the reason the test printed: a GoogleTest skip's message, or else all it
+# printed. ctest shows no output of a skipped test, but keeps it in its log.
+show_skip_reasons() {
+    local name
+    sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' "$2" | while read -r name; do
+        awk -v name="$name" '
+            /^[0-9]+\/[0-9]+ Testing: / {
+                sub(/^[0-9]+\/[0-9]+ Testing: /, "")
+                inTest = $0 == name
+            }
+            inTest && /^Output:$/ { inOutput = 1; getline; next }
+            inOutput && /^<end of output>$/ { inOutput = 0; inTest = 0 }
+            inOutput && $0 != "" { lines[++count] = $0 }
+            END {
+                for (n = 1; n <= count && lines[n] !~ /: Skipped$/; ++n) {}
+                first = n < count ? n + 1 : 1
+                for (n = first; n <= count && !(first > 1 && lines[n] ~ /^\[/); ++n) {
+                    reason = reason (reason == "" ? "" : " / ") lines[n]
+                }
+                printf "skipped: %s: %s\n", name, reason == "" ? "(it printed no reason)" : reason
+            }' "$1/Testing/Temporary/LastTest.log"
+    done
+}
+
 # build_and_test PRESET: configures, builds and tests one preset under
-# build/PRESET. The demo waits for a character, so no test may inherit a
-# terminal as standard input.
+# build/PRESET, then names the skipped tests with their reasons. The demo
+# waits for a character, so no test may inherit a terminal as standard input.
 build_and_test() {
     local preset=$1
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset" -j "$jobs"
-    ctest --preset "$preset" -j "$jobs" </dev/null
+    ctest --preset "$preset" -j "$jobs" </dev/null | tee "build/$preset/ctest-output.log"
+    show_skip_reasons "build/$preset" "build/$preset/ctest-output.log"
 }
 
 # configure_consumer DIR SOURCE CMAKE_ARGS...: configures an outside CMake

@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: MIT
 // The string forms on inputs of 2^31 bytes and more, which no int length can
 // pass in one call. About 7 GiB at the peak; run in an optimised build only.
+// Where the platform cannot hold a test's strings (a 32-bit size_t cannot
+// count their bytes, or a std::string cannot be that long), the test skips
+// and says why.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -17,6 +22,21 @@ namespace {
 namespace ttd = text_transform_demo;
 
 constexpr std::size_t kTwoTo31 = std::size_t{1} << 31;
+
+// Why this platform cannot hold a test's strings, `longest` bytes the longest
+// and `total` bytes all of them at once; empty where it can.
+std::string WhyTheStringsDoNotFit(std::uint64_t longest, std::uint64_t total) {
+    if (total > std::numeric_limits<std::size_t>::max()) {
+        return "the strings take " + std::to_string(total) + " bytes at once, more than a " +
+               std::to_string(8 * sizeof(std::size_t)) + "-bit size_t counts";
+    }
+    if (longest > std::string().max_size()) {
+        return "the longest string takes " + std::to_string(longest) +
+               " bytes, more than std::string::max_size(), " +
+               std::to_string(std::string().max_size());
+    }
+    return "";
+}
 
 // Fills `bytes` with its first `period` bytes, repeated: each copy doubles
 // what is filled.
@@ -44,6 +64,12 @@ TEST(Base64LargeTest, SourcePast2To31BytesEncodesPieceByPieceAndDecodesBack) {
     // Every byte value, at every place in a group: the period is no multiple
     // of 3.
     constexpr std::size_t kPeriod = (1 << 20) + 1;
+    // The source, its text and the decoded bytes.
+    const std::uint64_t sourceBytes = std::uint64_t{kTwoTo31} + 2;
+    const std::uint64_t textBytes = 4 * ((sourceBytes + 2) / 3);
+    const std::string unfit = WhyTheStringsDoNotFit(textBytes, 2 * sourceBytes + textBytes);
+    if (!unfit.empty()) GTEST_SKIP() << unfit;
+
     std::string source(kTwoTo31 + 2, '\0');
     for (std::size_t n = 0; n < kPeriod; ++n) source[n] = static_cast<char>((n * 167) & 0xFF);
     RepeatPrefix(source, kPeriod);
@@ -75,6 +101,12 @@ TEST(Base64LargeTest, SourcePast2To31BytesEncodesPieceByPieceAndDecodesBack) {
 // group formulas). A pad test at any inner cut would drop bytes there.
 TEST(Base64LargeTest, OnlyTheLastGroupPast2To31CharactersIsTestedForPadding) {
     const std::size_t groups = kTwoTo31 / 4 + 1;
+    // The text and the decoded bytes.
+    const std::uint64_t textBytes = 4 * std::uint64_t{groups};
+    const std::string unfit =
+        WhyTheStringsDoNotFit(textBytes, textBytes + 3 * std::uint64_t{groups});
+    if (!unfit.empty()) GTEST_SKIP() << unfit;
+
     std::string text(4 * groups, '\0');
     text.replace(0, 4, "QQ==");
     RepeatPrefix(text, 4);

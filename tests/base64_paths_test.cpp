@@ -213,6 +213,49 @@ TEST_F(Base64PathsTest, DecodersAgreeOnEveryByteOutsideTheAlphabetAnywhere) {
     }
 }
 
+// Each byte outside the alphabet, "=" and every byte from 0x80 up among them,
+// filling a whole group, a whole block, and the block after one in the
+// alphabet: a block test that sees a marked character only beside others
+// would let such a block through, and a vector path would decode values it
+// never looked up. Worked by hand from the group formulas: a group of such
+// bytes is four values 64 and decodes to 04 10 40, a group of "A" to 00 00 00.
+TEST_F(Base64PathsTest, DecodersGiveTheValue64ToGroupsAndBlocksOutsideTheAlphabet) {
+    struct Fill {
+        int leadingGroups;  // of "A"
+        int filledGroups;   // of the byte
+        int trailingGroups;
+    };
+    std::vector<Fill> fills;
+    for (const DecodeBlock& block : VectorDecodeBlocks()) {
+        fills.insert(fills.end(),
+                     {{0, 1, block.groups}, {0, block.groups, 1}, {block.groups, block.groups, 1}});
+    }
+    if (fills.empty()) fills = {{0, 1, 16}, {0, 16, 1}, {16, 16, 1}};  // the public functions alone
+    for (int byte = 0; byte < 256; ++byte) {
+        if (kAlphabet.find(static_cast<char>(byte)) != std::string::npos) continue;
+        for (const Fill& fill : fills) {
+            const std::string text =
+                std::string(4 * static_cast<std::size_t>(fill.leadingGroups), 'A') +
+                std::string(4 * static_cast<std::size_t>(fill.filledGroups),
+                            static_cast<char>(byte)) +
+                std::string(4 * static_cast<std::size_t>(fill.trailingGroups), 'A');
+            std::string bytes = std::string(3 * static_cast<std::size_t>(fill.leadingGroups), '\0');
+            for (int group = 0; group < fill.filledGroups; ++group) bytes += "\x04\x10\x40";
+            bytes.append(3 * static_cast<std::size_t>(fill.trailingGroups) + 1,
+                         '\0');  // and the NUL
+            const std::string guard(kGuardLength, kJunk);
+            const std::unique_ptr<unsigned char[]> src = ExactCopy(text);
+            for (const Path& path : kPaths) {
+                EXPECT_EQ(Decoded(path.decode, src.get(), static_cast<int>(text.size())),
+                          guard + bytes + guard)
+                    << path.name << ": byte " << byte << " in groups " << fill.leadingGroups
+                    << " to " << fill.leadingGroups + fill.filledGroups - 1 << " of "
+                    << text.size() / 4;
+            }
+        }
+    }
+}
+
 // Arbitrary bytes, and alphabet characters mixed with "=" at random places.
 TEST_F(Base64PathsTest, DecodersAgreeOnGarbage) {
     std::uniform_int_distribution<std::size_t> length(0, 400);

@@ -114,6 +114,12 @@ TEST(Base64Test, VectorsEncodeDecodeAndRoundTrip) {
     }
 }
 
+std::string Repeated(const std::string& piece, int times) {
+    std::string repeated;
+    for (int n = 0; n < times; ++n) repeated += piece;
+    return repeated;
+}
+
 struct DecoderCase {
     std::string text;
     int srcLen;
@@ -134,6 +140,10 @@ const DecoderCase kDecoderCases[] = {
     {"AAAA", 4, "\0\0\0\0"s, 3},  // decoded NULs, the last ones included
     {"AA==", 4, "\0\0\0\0"s, 1},
     {"\x80\xFF\xC3\xA9", 4, "\x04\x10\x40\0"s, 3},
+    // Long enough for a vector block: a group, and then 16 groups, of the
+    // lowest byte from 0x80 up, before groups of "A".
+    {"\x80\x80\x80\x80"s + std::string(64, 'A'), 68, "\x04\x10\x40"s + std::string(49, '\0'), 51},
+    {std::string(64, '\x80') + "AAAA", 68, Repeated("\x04\x10\x40", 16) + std::string(4, '\0'), 51},
     // A trailing partial group is ignored; nothing of it is written.
     {"QUJDQ", 5, "ABC\0"s, 3},
     {"QUJDQUI", 7, "ABC\0"s, 3},

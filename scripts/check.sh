@@ -5,8 +5,9 @@
 # Clang optimised, GCC with link-time optimisation, Clang with debug
 # information under valgrind memcheck, GCC without the codec's vector path,
 # GCC with shared libraries, Clang with AddressSanitizer,
-# UndefinedBehaviorSanitizer and libFuzzer, and GCC for aarch64, s390x and
-# i686 with the tests under qemu-user); the installed package and the source
+# UndefinedBehaviorSanitizer and libFuzzer, and GCC for aarch64, also with
+# AddressSanitizer and UndefinedBehaviorSanitizer, s390x and i686 with the
+# tests under qemu-user); the installed package and the source
 # tree used by outside projects; the GCC build's tests as CPUs without and
 # with AVX2 under qemu-x86_64; each libFuzzer harness for a bounded time;
 # clang-tidy and cppcheck; one short run of the benchmark and the codec's
@@ -38,8 +39,8 @@ required_commands=(
 )
 
 # The cross builds: Debian architecture, compiler triplet, preset.
-cross_targets=(arm64:aarch64-linux-gnu:gcc-aarch64 s390x:s390x-linux-gnu:gcc-s390x
-    i386:i686-linux-gnu:gcc-i686)
+cross_targets=(arm64:aarch64-linux-gnu:gcc-aarch64 arm64:aarch64-linux-gnu:gcc-aarch64-sanitizers
+    s390x:s390x-linux-gnu:gcc-s390x i386:i686-linux-gnu:gcc-i686)
 
 # compiles COMPILER FLAGS...: whether the program on standard input compiles
 # and links with those flags.
@@ -650,7 +651,7 @@ build_and_test gcc-scalar
 stage "Clang with AddressSanitizer and UndefinedBehaviorSanitizer"
 build_and_test clang-sanitizers
 
-stage "Cross builds for aarch64 (NEON), s390x and i686, tests under qemu-user"
+stage "Cross builds for aarch64 (NEON; also with ASan and UBSan), s390x and i686, tests under qemu-user"
 check_cross_builds
 
 stage "GCC build's unit tests and fuzz replays as CPUs without and with AVX2 (qemu-x86_64)"

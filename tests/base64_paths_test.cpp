@@ -140,6 +140,12 @@ std::string RandomBytes(std::mt19937& random, std::size_t length) {
     return bytes;
 }
 
+std::string Repeated(const std::string& piece, int times) {
+    std::string repeated;
+    for (int n = 0; n < times; ++n) repeated += piece;
+    return repeated;
+}
+
 // The Base64 text of `bytes`, from the scalar reference.
 std::string TextOf(const std::string& bytes) {
     std::vector<char> text(EncodedRoom(static_cast<int>(bytes.size())));
@@ -231,23 +237,24 @@ TEST_F(Base64PathsTest, DecodersGiveTheValue64ToGroupsAndBlocksOutsideTheAlphabe
                      {{0, 1, block.groups}, {0, block.groups, 1}, {block.groups, block.groups, 1}});
     }
     if (fills.empty()) fills = {{0, 1, 16}, {0, 16, 1}, {16, 16, 1}};  // the public functions alone
+    const std::string zeros(3, '\0');
     for (int byte = 0; byte < 256; ++byte) {
         if (kAlphabet.find(static_cast<char>(byte)) != std::string::npos) continue;
         for (const Fill& fill : fills) {
-            const std::string text =
-                std::string(4 * static_cast<std::size_t>(fill.leadingGroups), 'A') +
-                std::string(4 * static_cast<std::size_t>(fill.filledGroups),
-                            static_cast<char>(byte)) +
-                std::string(4 * static_cast<std::size_t>(fill.trailingGroups), 'A');
-            std::string bytes = std::string(3 * static_cast<std::size_t>(fill.leadingGroups), '\0');
-            for (int group = 0; group < fill.filledGroups; ++group) bytes += "\x04\x10\x40";
-            bytes.append(3 * static_cast<std::size_t>(fill.trailingGroups) + 1,
-                         '\0');  // and the NUL
-            const std::string guard(kGuardLength, kJunk);
+            std::string text = Repeated("AAAA", fill.leadingGroups);
+            text += Repeated(std::string(4, static_cast<char>(byte)), fill.filledGroups);
+            text += Repeated("AAAA", fill.trailingGroups);
+            // The bytes and the NUL between the junk-filled guards.
+            std::string written(kGuardLength, kJunk);
+            written += Repeated(zeros, fill.leadingGroups);
+            written += Repeated("\x04\x10\x40", fill.filledGroups);
+            written += Repeated(zeros, fill.trailingGroups);
+            written += '\0';
+            written.append(kGuardLength, kJunk);
+
             const std::unique_ptr<unsigned char[]> src = ExactCopy(text);
             for (const Path& path : kPaths) {
-                EXPECT_EQ(Decoded(path.decode, src.get(), static_cast<int>(text.size())),
-                          guard + bytes + guard)
+                EXPECT_EQ(Decoded(path.decode, src.get(), static_cast<int>(text.size())), written)
                     << path.name << ": byte " << byte << " in groups " << fill.leadingGroups
                     << " to " << fill.leadingGroups + fill.filledGroups - 1 << " of "
                     << text.size() / 4;

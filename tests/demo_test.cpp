@@ -13,15 +13,17 @@
 namespace {
 
 // The command that starts the demo with `arguments`: the demo itself, or the
-// build's emulator running it. A library to preload reaches only the demo:
-// an emulator is told to set LD_PRELOAD for the program it runs, since its
-// own loader would read the variable too.
+// build's emulator running it. A library to preload reaches only the demo,
+// not a shell that starts it nor the emulator, whose own loader would read
+// LD_PRELOAD too: env sets the variable for the demo, or the emulator sets it
+// for the program it runs.
 std::vector<std::string> DemoCommand(const std::vector<std::string>& arguments,
                                      const std::string& preload = "") {
-    std::vector<std::string> command = kDemoEmulator;
-    if (!preload.empty() && !command.empty()) {
-        command.insert(command.end(), {"-E", "LD_PRELOAD=" + preload});
-    }
+    const std::string setting = "LD_PRELOAD=" + preload;
+    std::vector<std::string> command;
+    if (!preload.empty() && kDemoEmulator.empty()) command = {"env", setting};
+    command.insert(command.end(), kDemoEmulator.begin(), kDemoEmulator.end());
+    if (!preload.empty() && !kDemoEmulator.empty()) command.insert(command.end(), {"-E", setting});
     command.push_back(kDemoPath);
     command.insert(command.end(), arguments.begin(), arguments.end());
     return command;
@@ -30,10 +32,7 @@ std::vector<std::string> DemoCommand(const std::vector<std::string>& arguments,
 ProcessRun RunDemo(const std::vector<std::string>& arguments, const std::string& standardInput,
                    const std::string& preload = "") {
     const std::vector<std::string> command = DemoCommand(arguments, preload);
-    std::vector<std::string> environment;
-    if (!preload.empty() && kDemoEmulator.empty()) environment.push_back("LD_PRELOAD=" + preload);
-    return RunProcess(command.front(), {command.begin() + 1, command.end()}, standardInput,
-                      environment);
+    return RunProcess(command.front(), {command.begin() + 1, command.end()}, standardInput);
 }
 
 // Lines 1 to 5: the RC4 demonstration. The encrypted line is computed here from
@@ -96,17 +95,33 @@ TEST(DemoTest, ClosingWaitEndsAfterOneCharacterOnAnOpenPipe) {
 }
 
 // On a full device every write of the transcript fails; the demo must say
-// so and fail rather than wait and exit 0.
+// so and fail rather than wait and exit 0. Fully buffered, as a file is, the
+// failure shows when the demo flushes; line by line, as on a terminal, or
+// unbuffered, every line fails as it is written, and the flush finds nothing
+// left to write.
 TEST(DemoTest, FailedWriteOfTheTranscriptEndsWithFailure) {
-    std::vector<std::string> shell = {"-c", "exec \"$0\" \"$@\" >/dev/full"};
-    const std::vector<std::string> command = DemoCommand({});
-    shell.insert(shell.end(), command.begin(), command.end());
-    const ProcessRun run = RunProcess("/bin/sh", shell, "x\n");
-    EXPECT_EQ(run.exitStatus, 1);
-    ASSERT_FALSE(run.standardError.empty());
-    EXPECT_EQ(std::count(run.standardError.begin(), run.standardError.end(), '\n'), 1);
-    EXPECT_EQ(run.standardError.back(), '\n');
-    EXPECT_EQ(run.stdinBytesConsumed, 0) << "there is no closing wait";
+    struct Buffering {
+        const char* name;
+        std::string preload;
+    };
+    const Buffering bufferings[] = {
+        {"fully buffered", ""},
+        {"line-buffered", LINE_BUFFERED_STDOUT_PATH},
+        {"unbuffered", UNBUFFERED_STDOUT_PATH},
+    };
+    for (const Buffering& buffering : bufferings) {
+        SCOPED_TRACE(buffering.name);
+        std::vector<std::string> shell = {"-c", "exec \"$0\" \"$@\" >/dev/full"};
+        const std::vector<std::string> command = DemoCommand({}, buffering.preload);
+        shell.insert(shell.end(), command.begin(), command.end());
+        const ProcessRun run = RunProcess("/bin/sh", shell, "x\n");
+        EXPECT_EQ(run.exitStatus, 1);
+        // One line of the demo's own that says why, not a message of the loader.
+        EXPECT_EQ(std::count(run.standardError.begin(), run.standardError.end(), '\n'), 1);
+        EXPECT_EQ(run.standardError.rfind("demo: ", 0), 0u) << run.standardError;
+        EXPECT_TRUE(!run.standardError.empty() && run.standardError.back() == '\n');
+        EXPECT_EQ(run.stdinBytesConsumed, 0) << "there is no closing wait";
+    }
 }
 
 TEST(DemoTest, FailedAllocationEndsAfterTheRc4LinesWithFailure) {

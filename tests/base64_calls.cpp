@@ -1,17 +1,36 @@
 // SPDX-License-Identifier: MIT
-// Makes a given number of calls of one codec function, on a given length of
-// valid input, and nothing else that depends on them, so that an instruction
-// counter run on two call counts gives the instructions of the calls alone.
+// Makes calls of the codec functions on valid input, and nothing else that
+// depends on them, for an instruction counter (callgrind, or the QEMU plugin
+// in bench/):
 //
-//   PROGRAM path                          prints the public functions' path
+//   PROGRAM path                         prints the public functions' path
 //   PROGRAM encode|decode public|scalar LENGTH CALLS
+//                                        makes CALLS calls of one function
+//   PROGRAM marked                       makes one call of each function at
+//                                        each length below, each right after
+//                                        a call of InstructionCountMark
 //
-// LENGTH counts the source bytes of the encoder and the output bytes of the
-// decoder (its text has 4/3 as many characters).
+// In the first two forms LENGTH counts the source bytes of the encoder and
+// the output bytes of the decoder (its text has 4/3 as many characters), so
+// that a counter run on two call counts gives the instructions of the calls
+// alone. In the marked form an encoder's length counts source bytes and a
+// decoder's counts text characters; the counter notes its count at each
+// mark, so that one run gives the instructions of every call. It prints one
+// line per length, in the order of the calls:
+//
+//   path PATH                  the path the public functions take here
+//   baseline                   one mark without a call, to be taken off
+//   CODEC LENGTH REACH         a call of the public function, then of the
+//                              scalar one; REACH is "short" below the
+//                              shortest input with which PATH takes a
+//                              vector block, "block" from there on, and
+//                              "long" at 1 KiB
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "base64_paths.h"
@@ -22,9 +41,147 @@ namespace {
 
 namespace ttd = text_transform_demo;
 
+using Encoder = char* (*)(char*, const unsigned char*, int);
+using Decoder = char* (*)(char*, const char*, int);
+
 int Usage() {
-    std::fprintf(stderr, "usage: path | encode|decode public|scalar LENGTH CALLS\n");
+    std::fprintf(stderr, "usage: path | encode|decode public|scalar LENGTH CALLS | marked\n");
     return 2;
+}
+
+// `length` source bytes of every value, and their text.
+struct Input {
+    explicit Input(int length) : bytes(static_cast<std::size_t>(length)) {
+        for (std::size_t n = 0; n < bytes.size(); ++n)
+            bytes[n] = static_cast<unsigned char>(n * 167);
+        text.resize(bytes.size() / 3 * 4 + 4);
+        ttd::Base64EncodeScalar(text.data(), bytes.data(), length);
+    }
+    std::vector<unsigned char> bytes;
+    std::vector<char> text;
+};
+
+int MakeCalls(const char* codec, const char* path, int length, int calls) {
+    const bool encode = std::strcmp(codec, "encode") == 0;
+    const bool scalar = std::strcmp(path, "scalar") == 0;
+    const Input input(length / 3 * 3);
+    const int sourceLength = static_cast<int>(input.bytes.size());
+    std::vector<char> out(input.text.size() + 1);
+    for (int call = 0; call < calls; ++call) {
+        if (encode) {
+            (scalar ? ttd::Base64EncodeScalar : Base64Encode)(out.data(), input.bytes.data(),
+                                                              sourceLength);
+        } else {
+            (scalar ? ttd::Base64DecodeScalar : Base64Decode)(out.data(), input.text.data(),
+                                                              sourceLength / 3 * 4);
+        }
+    }
+    // What the calls wrote is read, so that none of them can be left out.
+    const volatile char written = out[0];
+    static_cast<void>(written);
+    return 0;
+}
+
+// The lengths of the marked calls, short ones as bench/count_instructions.sh
+// and bench/count_instructions_qemu.sh list them (the latter's decoder
+// lengths in characters: 44 and 84 for 33 and 63 bytes), and 1 KiB (1368
+// characters for the decoder's 1024 bytes). The shortest length with which
+// the path takes a block, and the one before it, come on top.
+constexpr int kEncodeLengths[] = {0, 1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 33, 48, 63, 64, 1024};
+constexpr int kDecodeLengths[] = {0, 1, 2, 3, 4, 8, 16, 32, 33, 44, 48, 63, 64, 84, 1368};
+constexpr int kLongLength = 1024;
+
+// The shortest input, in source bytes or text characters, with which `path`
+// takes a vector block; 0 where it has none.
+int FirstBlockLength([[maybe_unused]] ttd::Base64Path path, [[maybe_unused]] bool encode) {
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
+    if (path == ttd::Base64Path::kAvx2) {
+        return encode ? ttd::kAvx2EncodeMinLength : 4 * ttd::kAvx2DecodeMinGroups;
+    }
+#endif
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_NEON
+    if (path == ttd::Base64Path::kNeon) {
+        return encode ? ttd::kNeonEncodeBlockBytes : 4 * ttd::kNeonDecodeMinGroups;
+    }
+#endif
+    return 0;
+}
+
+}  // namespace
+
+// Where the counter notes its count: a function of its own, which the
+// counter finds by this name. Kept as a call, with no body to speak of.
+extern "C" [[gnu::noinline]] void InstructionCountMark() { asm volatile("" ::: "memory"); }
+
+namespace {
+
+// One marked call; neither function set is the baseline.
+struct MarkedCall {
+    Encoder encode;
+    Decoder decode;
+    int length;
+};
+
+void AddPair(std::vector<MarkedCall>& calls, bool encode, int length) {
+    if (encode) {
+        calls.push_back({Base64Encode, nullptr, length});
+        calls.push_back({ttd::Base64EncodeScalar, nullptr, length});
+    } else {
+        calls.push_back({nullptr, Base64Decode, length});
+        calls.push_back({nullptr, ttd::Base64DecodeScalar, length});
+    }
+}
+
+// The function is read through a volatile copy, so that the compiler calls
+// it as it is, the same way for every call.
+void Run(const MarkedCall& call, const Input& input, std::vector<char>& out) {
+    if (call.encode != nullptr) {
+        const volatile Encoder encode = call.encode;
+        encode(out.data(), input.bytes.data(), call.length);
+    } else if (call.decode != nullptr) {
+        const volatile Decoder decode = call.decode;
+        decode(out.data(), input.text.data(), call.length);
+    }
+}
+
+int MakeMarkedCalls() {
+    const ttd::Base64Path path = ttd::Base64PublicPath();
+    if (path != ttd::Base64Path::kScalar && FirstBlockLength(path, true) == 0) {
+        std::fprintf(stderr, "no shortest block length is known for the %s path\n", PathName(path));
+        return 2;
+    }
+    std::printf("path %s\nbaseline\n", PathName(path));
+    std::vector<MarkedCall> calls = {{nullptr, nullptr, 0}};
+    for (const bool encode : {true, false}) {
+        std::vector<int> lengths(encode ? std::begin(kEncodeLengths) : std::begin(kDecodeLengths),
+                                 encode ? std::end(kEncodeLengths) : std::end(kDecodeLengths));
+        const int firstBlock = FirstBlockLength(path, encode);
+        if (firstBlock > 0) lengths.insert(lengths.end(), {firstBlock - 1, firstBlock});
+        std::sort(lengths.begin(), lengths.end());
+        lengths.erase(std::unique(lengths.begin(), lengths.end()), lengths.end());
+        for (const int length : lengths) {
+            const char* reach = length >= kLongLength                    ? "long"
+                                : firstBlock > 0 && length >= firstBlock ? "block"
+                                                                         : "short";
+            std::printf("%s %d %s\n", encode ? "encode" : "decode", length, reach);
+            AddPair(calls, encode, length);
+        }
+    }
+    std::fflush(stdout);
+
+    const Input input(kLongLength);
+    std::vector<char> out(input.text.size() + 1);
+    // A first round unmarked: the first calls bind symbols and read the
+    // CPU's features.
+    for (const MarkedCall& call : calls) Run(call, input, out);
+    for (const MarkedCall& call : calls) {
+        InstructionCountMark();
+        Run(call, input, out);
+    }
+    InstructionCountMark();
+    const volatile char written = out[0];
+    static_cast<void>(written);
+    return 0;
 }
 
 }  // namespace
@@ -34,29 +191,7 @@ int main(int argc, char** argv) {
         std::printf("%s\n", PathName(ttd::Base64PublicPath()));
         return 0;
     }
+    if (argc == 2 && std::strcmp(argv[1], "marked") == 0) return MakeMarkedCalls();
     if (argc != 5) return Usage();
-    const bool encode = std::strcmp(argv[1], "encode") == 0;
-    const bool scalar = std::strcmp(argv[2], "scalar") == 0;
-    const int length = std::atoi(argv[3]) / 3 * 3;
-    const int calls = std::atoi(argv[4]);
-
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(length));
-    for (std::size_t n = 0; n < bytes.size(); ++n) bytes[n] = static_cast<unsigned char>(n * 167);
-    std::vector<char> text(bytes.size() / 3 * 4 + 1);
-    ttd::Base64EncodeScalar(text.data(), bytes.data(), length);
-    const int textLength = length / 3 * 4;
-    std::vector<char> decoded(bytes.size() + 1);
-
-    for (int call = 0; call < calls; ++call) {
-        if (encode) {
-            (scalar ? ttd::Base64EncodeScalar : Base64Encode)(text.data(), bytes.data(), length);
-        } else {
-            (scalar ? ttd::Base64DecodeScalar : Base64Decode)(decoded.data(), text.data(),
-                                                              textLength);
-        }
-    }
-    // What the calls wrote is read, so that none of them can be left out.
-    const volatile char written = encode ? text[0] : decoded[0];
-    static_cast<void>(written);
-    return 0;
+    return MakeCalls(argv[1], argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
 }

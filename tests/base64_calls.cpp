@@ -49,12 +49,13 @@ int Usage() {
     return 2;
 }
 
-// `length` source bytes of every value, and their text.
+// `length` source bytes of every value, and their text with its NUL.
 struct Input {
-    explicit Input(int length) : bytes(static_cast<std::size_t>(length)) {
-        for (std::size_t n = 0; n < bytes.size(); ++n)
+    explicit Input(int length)
+        : bytes(static_cast<std::size_t>(length)), text(4 * ((bytes.size() + 2) / 3) + 1) {
+        for (std::size_t n = 0; n < bytes.size(); ++n) {
             bytes[n] = static_cast<unsigned char>(n * 167);
-        text.resize(bytes.size() / 3 * 4 + 4);
+        }
         ttd::Base64EncodeScalar(text.data(), bytes.data(), length);
     }
     std::vector<unsigned char> bytes;
@@ -66,7 +67,7 @@ int MakeCalls(const char* codec, const char* path, int length, int calls) {
     const bool scalar = std::strcmp(path, "scalar") == 0;
     const Input input(length / 3 * 3);
     const int sourceLength = static_cast<int>(input.bytes.size());
-    std::vector<char> out(input.text.size() + 1);
+    std::vector<char> out(input.text.size());
     for (int call = 0; call < calls; ++call) {
         if (encode) {
             (scalar ? ttd::Base64EncodeScalar : Base64Encode)(out.data(), input.bytes.data(),
@@ -144,12 +145,9 @@ void Run(const MarkedCall& call, const Input& input, std::vector<char>& out) {
     }
 }
 
-int MakeMarkedCalls() {
-    const ttd::Base64Path path = ttd::Base64PublicPath();
-    if (path != ttd::Base64Path::kScalar && FirstBlockLength(path, true) == 0) {
-        std::fprintf(stderr, "no shortest block length is known for the %s path\n", PathName(path));
-        return 2;
-    }
+// The marked calls at every length, after one without a call, and their
+// list on standard output.
+std::vector<MarkedCall> ListMarkedCalls(ttd::Base64Path path) {
     std::printf("path %s\nbaseline\n", PathName(path));
     std::vector<MarkedCall> calls = {{nullptr, nullptr, 0}};
     for (const bool encode : {true, false}) {
@@ -168,9 +166,18 @@ int MakeMarkedCalls() {
         }
     }
     std::fflush(stdout);
+    return calls;
+}
 
+int MakeMarkedCalls() {
+    const ttd::Base64Path path = ttd::Base64PublicPath();
+    if (path != ttd::Base64Path::kScalar && FirstBlockLength(path, true) == 0) {
+        std::fprintf(stderr, "no shortest block length is known for the %s path\n", PathName(path));
+        return 2;
+    }
+    const std::vector<MarkedCall> calls = ListMarkedCalls(path);
     const Input input(kLongLength);
-    std::vector<char> out(input.text.size() + 1);
+    std::vector<char> out(input.text.size());
     // A first round unmarked: the first calls bind symbols and read the
     // CPU's features.
     for (const MarkedCall& call : calls) Run(call, input, out);

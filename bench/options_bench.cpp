@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <random>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -25,15 +27,16 @@ namespace {
 namespace ttd = text_transform_demo;
 using ttd::Base64Options;
 
-// The texts of one size, in every form, and room for the results. Each
-// buffer has its own allocation, padded so that a destination never lies a
-// few bytes after its source modulo 4 KiB, where the loads would wait on
-// unrelated stores.
+// The texts of one size, in every form, and room for the results, each at
+// the start of a 4 KiB slot of one arena, the destinations 2 KiB into theirs:
+// a destination a few bytes after its source modulo 4 KiB would make the
+// loads wait on unrelated stores.
 struct Texts {
-    std::vector<unsigned char> bytes;
-    std::map<std::string, std::string> text;
-    std::vector<char> encoded;
-    std::vector<unsigned char> decoded;
+    std::vector<unsigned char> arena;
+    const unsigned char* bytes = nullptr;
+    std::map<std::string, std::string_view> text;
+    char* encoded = nullptr;
+    unsigned char* decoded = nullptr;
 };
 
 std::string Wrapped(const std::string& text, std::size_t line, const std::string& breakChars) {
@@ -70,19 +73,34 @@ std::string Encode(const std::vector<unsigned char>& bytes, const Base64Options&
 Texts& TextsFor(std::size_t length) {
     static std::map<std::size_t, Texts> cache;
     Texts& texts = cache[length];
-    if (texts.bytes.size() != length || texts.text.empty()) {
-        std::mt19937 random(4648);
-        texts.bytes.resize(length);
-        std::generate(texts.bytes.begin(), texts.bytes.end(),
-                      [&] { return static_cast<unsigned char>(random()); });
-        texts.text["standard"] = Encode(texts.bytes, kStandard);
-        texts.text["url"] = Encode(texts.bytes, kUrl);
-        texts.text["unpadded"] = Encode(texts.bytes, kUnpadded);
-        texts.text["mime"] = Wrapped(texts.text["standard"], 76, "\r\n");
-        texts.text["pem"] = Wrapped(texts.text["standard"], 64, "\n");
-        texts.encoded.resize(texts.text["standard"].size() + 1 + 2048);
-        texts.decoded.resize(length + 1 + 2048);
+    if (!texts.text.empty()) return texts;
+
+    std::mt19937 random(4648);
+    std::vector<unsigned char> bytes(length);
+    std::generate(bytes.begin(), bytes.end(), [&] { return static_cast<unsigned char>(random()); });
+    const std::string standard = Encode(bytes, kStandard);
+    const std::pair<const char*, std::string> forms[] = {
+        {"standard", standard},
+        {"url", Encode(bytes, kUrl)},
+        {"unpadded", Encode(bytes, kUnpadded)},
+        {"mime", Wrapped(standard, 76, "\r\n")},
+        {"pem", Wrapped(standard, 64, "\n")},
+    };
+    const std::size_t slot = (standard.size() * 2 + 4096) / 4096 * 4096;
+    const std::size_t slots = std::size(forms) + 3;  // the bytes and two destinations
+    texts.arena.resize(slots * slot + 4096);
+    unsigned char* base = texts.arena.data();
+    base += (4096 - reinterpret_cast<std::uintptr_t>(base) % 4096) % 4096;
+    std::copy(bytes.begin(), bytes.end(), base);
+    texts.bytes = base;
+    for (std::size_t n = 0; n < std::size(forms); ++n) {
+        unsigned char* at = base + (n + 1) * slot;
+        std::copy(forms[n].second.begin(), forms[n].second.end(), at);
+        texts.text[forms[n].first] =
+            std::string_view(reinterpret_cast<const char*>(at), forms[n].second.size());
     }
+    texts.encoded = reinterpret_cast<char*>(base + (slots - 2) * slot + 2048);
+    texts.decoded = base + (slots - 1) * slot + 2048;
     return texts;
 }
 
@@ -104,8 +122,8 @@ void CountBytes(benchmark::State& state, std::size_t length) {
 
 void DecodeDemo(benchmark::State& state, Decoder decode, std::size_t length) {
     Texts& texts = TextsFor(length);
-    const std::string& text = texts.text["standard"];
-    char* dest = reinterpret_cast<char*>(texts.decoded.data());
+    const std::string_view text = texts.text["standard"];
+    char* dest = reinterpret_cast<char*>(texts.decoded);
     for ([[maybe_unused]] auto _ : state) {
         benchmark::DoNotOptimize(decode(dest, text.data(), static_cast<int>(text.size())));
         benchmark::ClobberMemory();
@@ -116,10 +134,10 @@ void DecodeDemo(benchmark::State& state, Decoder decode, std::size_t length) {
 void DecodeChecked(benchmark::State& state, const CheckedPath& path, std::size_t length,
                    const std::string& form, Base64Options options) {
     Texts& texts = TextsFor(length);
-    const std::string& text = texts.text[form];
+    const std::string_view text = texts.text[form];
     for ([[maybe_unused]] auto _ : state) {
         benchmark::DoNotOptimize(
-            path.decode(texts.decoded.data(), length + 1, text.data(), text.size(), options));
+            path.decode(texts.decoded, length + 1, text.data(), text.size(), options));
         benchmark::ClobberMemory();
     }
     CountBytes(state, length);
@@ -128,8 +146,7 @@ void DecodeChecked(benchmark::State& state, const CheckedPath& path, std::size_t
 void EncodeDemo(benchmark::State& state, Encoder encode, std::size_t length) {
     Texts& texts = TextsFor(length);
     for ([[maybe_unused]] auto _ : state) {
-        benchmark::DoNotOptimize(
-            encode(texts.encoded.data(), texts.bytes.data(), static_cast<int>(length)));
+        benchmark::DoNotOptimize(encode(texts.encoded, texts.bytes, static_cast<int>(length)));
         benchmark::ClobberMemory();
     }
     CountBytes(state, length);
@@ -139,8 +156,7 @@ void EncodeWithOptions(benchmark::State& state, const CheckedPath& path, std::si
                        Base64Options options) {
     Texts& texts = TextsFor(length);
     for ([[maybe_unused]] auto _ : state) {
-        benchmark::DoNotOptimize(
-            path.encode(texts.encoded.data(), texts.bytes.data(), length, options));
+        benchmark::DoNotOptimize(path.encode(texts.encoded, texts.bytes, length, options));
         benchmark::ClobberMemory();
     }
     CountBytes(state, length);

@@ -80,13 +80,27 @@ struct Path {
     Decoder decode;
 };
 
+// The vector paths that this build has and this CPU cannot run, each with
+// the reason; filled by PathsThatRun().
+std::vector<std::string> pathsLeftOut;
+
 // The scalar reference first, then each vector path that this build has and
-// this CPU runs, then the public functions.
+// this CPU runs, chosen by the CPU's features, then the public functions.
 std::vector<Path> PathsThatRun() {
     std::vector<Path> paths = {{"scalar", ttd::Base64EncodeScalar, ttd::Base64DecodeScalar}};
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
-    if (ExpectedPublicPath() == ttd::Base64Path::kAvx2) {
+    if (CpuRunsAvx2Path()) {
         paths.push_back({"AVX2", ttd::Base64EncodeAvx2, ttd::Base64DecodeAvx2});
+    } else {
+        pathsLeftOut.emplace_back("AVX2: this CPU has no AVX2");
+    }
+#endif
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX512
+    if (CpuRunsAvx512VbmiPath()) {
+        paths.push_back({"AVX-512 VBMI", ttd::Base64EncodeAvx512Vbmi, ttd::Base64DecodeAvx512Vbmi});
+    } else {
+        pathsLeftOut.emplace_back(
+            "AVX-512 VBMI: this CPU lacks one of AVX-512 F, BW, VBMI and BMI2");
     }
 #endif
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_NEON
@@ -97,6 +111,14 @@ std::vector<Path> PathsThatRun() {
 }
 
 const std::vector<Path> kPaths = PathsThatRun();
+
+// Every other test here covers the paths of kPaths alone: this one says which
+// paths of the build they leave out on this CPU, and why.
+TEST(Base64PathsThatRunTest, EveryVectorPathOfTheBuild) {
+    std::string leftOut;
+    for (const std::string& reason : pathsLeftOut) leftOut += "\n  " + reason;
+    if (!leftOut.empty()) GTEST_SKIP() << "the tests here leave out:" << leftOut;
+}
 
 // Every path encodes the first `srcLen` bytes at `src` as the scalar one does.
 void ExpectEncodersAgree(const unsigned char* src, int srcLen) {
@@ -126,6 +148,10 @@ std::vector<DecodeBlock> VectorDecodeBlocks() {
     std::vector<DecodeBlock> blocks;
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
     blocks.push_back({ttd::kAvx2DecodeBlockChars / 4, ttd::kAvx2DecodeMinGroups});
+#endif
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX512
+    // A whole block before the last group, through masked loads and stores.
+    blocks.push_back({ttd::kAvx512DecodeBlockChars / 4, ttd::kAvx512DecodeBlockChars / 4 + 1});
 #endif
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_NEON
     blocks.push_back({ttd::kNeonDecodeBlockChars / 4, ttd::kNeonDecodeMinGroups});
@@ -231,17 +257,30 @@ TEST_F(Base64PathsTest, DecodersAgreeOnGarbage) {
 }
 
 // Every length up to 200 bytes: several blocks of every path, and for the
-// AVX2 encoder a round and the steps after it; then, for that encoder, the
-// lengths around two rounds and around two rounds and a block.
+// AVX2 encoder a round and the steps after it; then the lengths around the
+// edges of longer rounds: for the AVX2 encoder, two rounds and two rounds and
+// a block; for the AVX-512 encoder, one round, two, and two and a block; for
+// the AVX-512 decoder, the fewest groups of one round and of two.
 std::vector<int> GuardedLengths() {
     std::vector<int> lengths;
     for (int length = 0; length <= 200; ++length) lengths.push_back(length);
+    std::vector<int> edges;
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
     const int twoRounds = ttd::kAvx2EncodeBlockBytes * (1 + 2 * ttd::kAvx2EncodeRoundBlocks) + 4;
-    for (int edge : {twoRounds, twoRounds + ttd::kAvx2EncodeBlockBytes}) {
+    edges.insert(edges.end(), {twoRounds, twoRounds + ttd::kAvx2EncodeBlockBytes});
+#endif
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX512
+    // A round's plain loads read 16 bytes past it; its stores write 16 bytes
+    // past it, which 5 more groups must cover.
+    const int encodeRound = ttd::kAvx512EncodeRoundBlocks * ttd::kAvx512EncodeBlockBytes;
+    edges.insert(edges.end(), {encodeRound + 16, 2 * encodeRound + 16,
+                               2 * encodeRound + 16 + ttd::kAvx512EncodeBlockBytes});
+    const int decodeRoundGroups = ttd::kAvx512DecodeRoundBlocks * ttd::kAvx512DecodeBlockChars / 4;
+    edges.insert(edges.end(), {3 * (decodeRoundGroups + 5), 3 * (2 * decodeRoundGroups + 5)});
+#endif
+    for (int edge : edges) {
         for (int length = edge - 3; length <= edge + 3; ++length) lengths.push_back(length);
     }
-#endif
     return lengths;
 }
 

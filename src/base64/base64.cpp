@@ -131,37 +131,76 @@ char* Decode(char* dest, const char* src, int srcLen) {
 
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
 
+// The x86-64 path that this CPU runs, the fastest first. The AVX-512 path
+// needs the features its target attribute names. The run-time library
+// (libgcc, or compiler-rt) reports an AVX-512 feature only where XGETBV shows
+// that the operating system saves the mask and ZMM registers, and AVX2 only
+// where it saves the YMM registers, so a feature reported here can be used.
 // The explicit initialisation matters when a caller's static constructor runs
 // the codec before the run-time library has read the CPU's features.
-bool CpuHasAvx2() {
+enum class X86Path : unsigned char { kUnknown, kScalar, kAvx2, kAvx512Vbmi };
+
+X86Path CpuX86Path() {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("bmi2")) {
+        return X86Path::kAvx512Vbmi;
+    }
+    return __builtin_cpu_supports("avx2") ? X86Path::kAvx2 : X86Path::kScalar;
 }
 
-// Whether this CPU has AVX2, read on first use. A plain atomic rather than a
-// function-local static: it is constant-initialised, so it needs no guard
-// from the C++ run-time library, which a C program linking the library does
-// not have. Threads that race on the first use all store the same answer.
-enum class Avx2Support : unsigned char { kUnknown, kAbsent, kPresent };
-std::atomic<Avx2Support> avx2Support{Avx2Support::kUnknown};
+// The path, read on first use. A plain atomic rather than a function-local
+// static: it is constant-initialised, so it needs no guard from the C++
+// run-time library, which a C program linking the library does not have.
+// Threads that race on the first use all store the same answer.
+std::atomic<X86Path> x86Path{X86Path::kUnknown};
 
-bool UseAvx2() {
-    Avx2Support support = avx2Support.load(std::memory_order_relaxed);
-    if (support == Avx2Support::kUnknown) {
-        support = CpuHasAvx2() ? Avx2Support::kPresent : Avx2Support::kAbsent;
-        avx2Support.store(support, std::memory_order_relaxed);
+// Kept out of line and cold, so that the functions that read the path need a
+// stack frame only on the first call.
+[[gnu::noinline, gnu::cold]] void ChooseX86Path() {
+    x86Path.store(CpuX86Path(), std::memory_order_relaxed);
+}
+
+X86Path ChosenX86Path() {
+    X86Path path = x86Path.load(std::memory_order_relaxed);
+    if (path == X86Path::kUnknown) {
+        ChooseX86Path();
+        path = x86Path.load(std::memory_order_relaxed);
     }
-    return support == Avx2Support::kPresent;
+    return path;
 }
 
 // Kept out of line, so that the functions that hand over to them stay free of
-// calls other than tail calls.
+// calls other than tail calls. The first call chooses the path and then
+// hands over as every later one does.
 [[gnu::noinline]] char* EncodeLongSource(char* dest, const unsigned char* src, int srcLen) {
-    return UseAvx2() ? Base64EncodeAvx2(dest, src, srcLen) : Encode<false>(dest, src, srcLen);
+    switch (x86Path.load(std::memory_order_relaxed)) {
+        case X86Path::kAvx512Vbmi:
+            return Base64EncodeAvx512Vbmi(dest, src, srcLen);
+        case X86Path::kAvx2:
+            return Base64EncodeAvx2(dest, src, srcLen);
+        case X86Path::kScalar:
+            return Encode<false>(dest, src, srcLen);
+        case X86Path::kUnknown:
+            break;
+    }
+    ChooseX86Path();
+    return EncodeLongSource(dest, src, srcLen);
 }
 
 [[gnu::noinline]] char* DecodeLongText(char* dest, const char* src, int srcLen) {
-    return UseAvx2() ? Base64DecodeAvx2(dest, src, srcLen) : Decode<false>(dest, src, srcLen);
+    switch (x86Path.load(std::memory_order_relaxed)) {
+        case X86Path::kAvx512Vbmi:
+            return Base64DecodeAvx512Vbmi(dest, src, srcLen);
+        case X86Path::kAvx2:
+            return Base64DecodeAvx2(dest, src, srcLen);
+        case X86Path::kScalar:
+            return Decode<false>(dest, src, srcLen);
+        case X86Path::kUnknown:
+            break;
+    }
+    ChooseX86Path();
+    return DecodeLongText(dest, src, srcLen);
 }
 
 #endif
@@ -193,7 +232,16 @@ char* Base64DecodeScalar(char* dest, const char* src, int srcLen) {
 
 Base64Path Base64PublicPath() {
 #if defined(TEXT_TRANSFORM_DEMO_BASE64_AVX2)
-    return UseAvx2() ? Base64Path::kAvx2 : Base64Path::kScalar;
+    switch (ChosenX86Path()) {
+        case X86Path::kAvx512Vbmi:
+            return Base64Path::kAvx512Vbmi;
+        case X86Path::kAvx2:
+            return Base64Path::kAvx2;
+        case X86Path::kScalar:
+        case X86Path::kUnknown:
+            break;
+    }
+    return Base64Path::kScalar;
 #elif defined(TEXT_TRANSFORM_DEMO_BASE64_NEON)
     return Base64Path::kNeon;
 #else

@@ -10,11 +10,12 @@
 
 #include <cstdint>
 
-// A vector path exists on x86-64 and on AArch64 unless the build leaves it
-// out. On x86-64 whether it runs is decided on the CPU at run time; every
-// AArch64 CPU has Advanced SIMD.
+// Vector paths exist on x86-64 (AVX2 and AVX-512 VBMI) and on AArch64 unless
+// the build leaves them out. On x86-64 which one runs is decided on the CPU at
+// run time; every AArch64 CPU has Advanced SIMD.
 #if defined(__x86_64__) && !defined(TEXT_TRANSFORM_DEMO_NO_SIMD)
 #define TEXT_TRANSFORM_DEMO_BASE64_AVX2 1
+#define TEXT_TRANSFORM_DEMO_BASE64_AVX512 1
 #endif
 #if defined(__aarch64__) && !defined(TEXT_TRANSFORM_DEMO_NO_SIMD)
 #define TEXT_TRANSFORM_DEMO_BASE64_NEON 1
@@ -22,11 +23,12 @@
 
 namespace text_transform_demo {
 
-enum class Base64Path { kScalar, kAvx2, kNeon };
+enum class Base64Path { kScalar, kAvx2, kNeon, kAvx512Vbmi };
 
-// The path that Base64Encode and Base64Decode take in this process: kAvx2
-// where the AVX2 path is built and the CPU has AVX2, kNeon where the NEON
-// path is built, kScalar otherwise.
+// The path that Base64Encode and Base64Decode take in this process: where
+// the x86-64 paths are built, kAvx512Vbmi if the CPU has what that path
+// needs, else kAvx2 if it has AVX2; kNeon where the NEON path is built;
+// kScalar otherwise.
 Base64Path Base64PublicPath();
 
 // The readable reference, and the whole codec on any other CPU.
@@ -69,10 +71,38 @@ constexpr int kAvx2EncodeRoundBlocks = 6;
 constexpr int kAvx2DecodeBlockChars = 32;
 constexpr int kAvx2DecodeMinGroups = kAvx2DecodeBlockChars / 4 + 1;
 
-// Both MUST run only where Base64PublicPath() is kAvx2; on a CPU without AVX2
-// they stop the process with an illegal instruction.
+// Both MUST run only on a CPU with AVX2; on any other they stop the process
+// with an illegal instruction.
 char* Base64EncodeAvx2(char* dest, const unsigned char* src, int srcLen);
 char* Base64DecodeAvx2(char* dest, const char* src, int srcLen);
+
+#endif
+
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX512
+
+// The encoder's block: 48 source bytes become 64 characters. Whole blocks are
+// read and written exactly; the last 1 to 48 bytes, and every shorter source,
+// go through masked loads and stores, pad characters included.
+constexpr int kAvx512EncodeBlockBytes = 48;
+// Long sources go in counted rounds of this many blocks while a whole round
+// and 16 bytes remain (a block's plain load reads 64 bytes).
+constexpr int kAvx512EncodeRoundBlocks = 4;
+
+// The decoder's block: 64 characters (16 groups) become 48 bytes, stored as
+// 64 with 16 bytes after them that later code overwrites, while 21 groups
+// remain, so that the store stays within dest[3G]; nearer the end, blocks and
+// the rest go through masked loads and stores. The last group, with its pad
+// test, always goes to the scalar code. A block holding any character outside
+// the alphabet is decoded by the scalar formulas.
+constexpr int kAvx512DecodeBlockChars = 64;
+// Long texts go in rounds of this many blocks, with one alphabet test each.
+constexpr int kAvx512DecodeRoundBlocks = 4;
+
+// Both MUST run only on a CPU with AVX-512 F, BW and VBMI and BMI2 (the
+// features Base64PublicPath() tests for kAvx512Vbmi); on any other they stop
+// the process with an illegal instruction.
+char* Base64EncodeAvx512Vbmi(char* dest, const unsigned char* src, int srcLen);
+char* Base64DecodeAvx512Vbmi(char* dest, const char* src, int srcLen);
 
 #endif
 

@@ -1,0 +1,299 @@
+// SPDX-License-Identifier: MIT
+// The AVX-512 VBMI path of the codec: the same results as the scalar code in
+// base64.cpp, 48 bytes or 64 characters at a time. The technique is the one
+// Muła and Lemire describe for Base64 with AVX-512 VBMI: byte permutes across
+// the whole 64-byte register move the bytes of each group into place and
+// look characters and values up in tables of 64 and 128 entries, a
+// multishift picks the four 6-bit fields of each group, and multiply-adds join
+// them again. Masked loads and stores take the short ends, which no lane
+// outside the mask reads or writes.
+//
+// The functions carry a target attribute instead of the file being built with
+// -mavx512*, so no inline function from a header is compiled for AVX-512 here
+// and then picked by the linker for callers on other CPUs. Only 512-bit
+// operations are used, so AVX-512 VL is not needed; BMI2 gives the masks
+// (bzhi).
+
+#include "base64_paths.h"
+#include "text_transform_demo/base64.h"
+
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX512
+
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#define TEXT_TRANSFORM_DEMO_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi,bmi2")))
+
+namespace text_transform_demo {
+
+namespace {
+
+constexpr __mmask64 kEveryLane = ~__mmask64{0};
+
+// The lanes below `count` (0 to 64).
+TEXT_TRANSFORM_DEMO_AVX512 inline __mmask64 FirstLanes(std::ptrdiff_t count) {
+    return _bzhi_u64(kEveryLane, static_cast<unsigned>(count));
+}
+
+// Byte `n` of the result is byte indices[n] % 64 of `table`. Written as the
+// zero-masked form with every lane, which compiles to the same instruction:
+// GCC 12 warns of an uninitialised value inside its own header for the
+// unmasked one.
+TEXT_TRANSFORM_DEMO_AVX512 inline __m512i PermuteBytes(__m512i table, __m512i indices) {
+    return _mm512_maskz_permutexvar_epi8(kEveryLane, indices, table);
+}
+
+// A permute pattern or other constant of 64 bytes, built at compile time.
+struct alignas(64) ByteVector {
+    char bytes[64];
+};
+
+TEXT_TRANSFORM_DEMO_AVX512 inline __m512i Load(const ByteVector& vector) {
+    return _mm512_load_si512(vector.bytes);
+}
+
+// Encoding ------------------------------------------------------------------
+
+constexpr int kEncodeBlockChars = 64;
+constexpr std::ptrdiff_t kEncodeRoundBytes = kAvx512EncodeRoundBlocks * kAvx512EncodeBlockBytes;
+
+// Each group of three bytes a, b, c goes to a 32-bit element as bytes b, a,
+// c, b: its low half is then the 16-bit value a:b and its high half b:c,
+// which hold the first two and the last two 6-bit fields.
+constexpr ByteVector SpreadPattern() {
+    ByteVector pattern{};
+    for (int group = 0; group < 16; ++group) {
+        const int a = 3 * group;
+        pattern.bytes[4 * group] = static_cast<char>(a + 1);
+        pattern.bytes[4 * group + 1] = static_cast<char>(a);
+        pattern.bytes[4 * group + 2] = static_cast<char>(a + 2);
+        pattern.bytes[4 * group + 3] = static_cast<char>(a + 1);
+    }
+    return pattern;
+}
+constexpr ByteVector kSpread = SpreadPattern();
+
+// Where each character's 6-bit field starts in its 64-bit element, two
+// groups to an element: in a:b the first field is bits 15..10 and the second
+// bits 9..4; in b:c, at bit 16, the third is bits 11..6 and the fourth bits
+// 5..0. The multishift takes 8 bits from each place; the alphabet permute
+// reads only the low 6 of them.
+constexpr std::uint64_t kFieldStarts = 0x3036242A1016040AULL;  // 10, 4, 22, 16, 42, 36, 54, 48
+
+// The 64 characters of a block of 48 bytes, in the lanes of the source
+// bytes' register that hold them; `alphabet` holds the 64 characters in
+// value order.
+TEXT_TRANSFORM_DEMO_AVX512 inline __m512i EncodeBlock(__m512i bytes, __m512i alphabet) {
+    const __m512i groups = PermuteBytes(bytes, Load(kSpread));
+    const __m512i fields = _mm512_maskz_multishift_epi64_epi8(
+        kEveryLane, _mm512_set1_epi64(static_cast<long long>(kFieldStarts)), groups);
+    return PermuteBytes(alphabet, fields);
+}
+
+TEXT_TRANSFORM_DEMO_AVX512 inline __m512i LoadSource(const unsigned char* in) {
+    return _mm512_loadu_si512(in);
+}
+
+TEXT_TRANSFORM_DEMO_AVX512 inline void StoreText(char* out, __m512i text) {
+    _mm512_storeu_si512(out, text);
+}
+
+// Encodes the last `length` bytes (0 to 48) at `in`, with their pad
+// characters and the NUL: bytes past the source read as zero bits, and a
+// character made of them alone becomes "=".
+TEXT_TRANSFORM_DEMO_AVX512 inline void EncodeEnd(char* out, const unsigned char* in,
+                                                 std::ptrdiff_t length, __m512i alphabet) {
+    const std::ptrdiff_t chars = (length + 2) / 3 * 4;
+    const std::ptrdiff_t charsOfBytes = (4 * length + 2) / 3;
+    const __m512i bytes = _mm512_maskz_loadu_epi8(FirstLanes(length), in);
+    const __m512i text = _mm512_mask_blend_epi8(FirstLanes(charsOfBytes), _mm512_set1_epi8('='),
+                                                EncodeBlock(bytes, alphabet));
+    _mm512_mask_storeu_epi8(out, FirstLanes(chars), text);
+    out[chars] = '\0';
+}
+
+// Decoding ------------------------------------------------------------------
+
+constexpr int kDecodeBlockGroups = kAvx512DecodeBlockChars / 4;
+constexpr int kDecodeBlockBytes = 3 * kDecodeBlockGroups;
+constexpr int kDecodeRoundGroups = kAvx512DecodeRoundBlocks * kDecodeBlockGroups;
+// A block's plain store writes 64 bytes, 16 past its own: the groups after it
+// must cover those, and dest[3G] the last of them.
+constexpr int kGroupsAfterAStoredBlock = 5;
+
+// The values of the characters 0 to 127 in two registers, from
+// Base64DecodeTable: 0 to 63 in the alphabet, 64 outside it.
+struct ValueTable {
+    __m512i low;
+    __m512i high;
+};
+
+TEXT_TRANSFORM_DEMO_AVX512 inline ValueTable LoadValueTable() {
+    return {_mm512_loadu_si512(Base64DecodeTable), _mm512_loadu_si512(Base64DecodeTable + 64)};
+}
+
+// The value of each character of a block, from the 128-entry table, with
+// its mark: bit 6 or bit 7 set exactly where the character lies outside the
+// alphabet. Below 0x80 such a character gets the value 64; the permute reads
+// only the low 7 bits, so a character from 0x80 up keeps itself instead, top
+// bit and all. An OR of several blocks' values holds all their marks.
+TEXT_TRANSFORM_DEMO_AVX512 inline __m512i Values(__m512i chars, const ValueTable& table) {
+    const __mmask64 belowTopHalf =
+        _mm512_testn_epi8_mask(chars, _mm512_set1_epi8(static_cast<char>(0x80)));
+    return _mm512_mask2_permutex2var_epi8(table.low, chars, belowTopHalf, table.high);
+}
+
+TEXT_TRANSFORM_DEMO_AVX512 inline bool AnyMarked(__m512i values) {
+    return _mm512_test_epi8_mask(values, _mm512_set1_epi8(static_cast<char>(0xC0))) != 0;
+}
+
+// Each group's three bytes, from the group's 24 bits, most significant byte
+// first, in the low 48 lanes.
+constexpr ByteVector PackPattern() {
+    ByteVector pattern{};
+    for (int group = 0; group < 16; ++group) {
+        for (int byte = 0; byte < 3; ++byte) {
+            pattern.bytes[3 * group + byte] = static_cast<char>(4 * group + 2 - byte);
+        }
+    }
+    return pattern;
+}
+constexpr ByteVector kPack = PackPattern();
+
+// Joins the four values s0..s3 of each group, all in the alphabet, into its
+// three bytes, in the low 48 lanes. Multiply-adds first form s0 * 2^6 + s1
+// and s2 * 2^6 + s3 in 16 bits, then (s0:s1) * 2^12 + s2:s3 in 32 bits: the
+// group's 24 bits, least significant byte first.
+TEXT_TRANSFORM_DEMO_AVX512 inline __m512i PackValues(__m512i values) {
+    const __m512i pairs = _mm512_maddubs_epi16(values, _mm512_set1_epi32(0x01400140));
+    const __m512i groups = _mm512_madd_epi16(pairs, _mm512_set1_epi32(0x00011000));
+    return PermuteBytes(groups, Load(kPack));
+}
+
+TEXT_TRANSFORM_DEMO_AVX512 inline __m512i LoadChars(const unsigned char* in) {
+    return _mm512_loadu_si512(in);
+}
+
+// Decodes from `in` on while the text's last group lies beyond, `groups`
+// being the whole groups left there; returns how many groups it decoded,
+// stopping before the last group or at a block holding a character outside
+// the alphabet. Rounds of blocks share one alphabet test; where a round has a
+// mark, its blocks are tested one by one, so that the blocks before the
+// marked one still take the vector path. It calls nothing, so that the
+// tables stay in registers and GCC needs no aligned stack frame for them.
+[[gnu::noinline]] TEXT_TRANSFORM_DEMO_AVX512 int DecodeBlocksInAlphabet(unsigned char* out,
+                                                                        const unsigned char* in,
+                                                                        int groups) {
+    const ValueTable table = LoadValueTable();
+    int left = groups;
+    for (; left >= kDecodeRoundGroups + kGroupsAfterAStoredBlock; left -= kDecodeRoundGroups) {
+        __m512i values[kAvx512DecodeRoundBlocks];
+        __m512i valuesOr = _mm512_setzero_si512();
+        for (int n = 0; n < kAvx512DecodeRoundBlocks; ++n) {
+            values[n] = Values(LoadChars(in + n * kAvx512DecodeBlockChars), table);
+            valuesOr = _mm512_or_si512(valuesOr, values[n]);
+        }
+        if (AnyMarked(valuesOr)) break;
+        for (int n = 0; n < kAvx512DecodeRoundBlocks; ++n) {
+            _mm512_storeu_si512(out + n * kDecodeBlockBytes, PackValues(values[n]));
+        }
+        in += kDecodeRoundGroups * 4;
+        out += kDecodeRoundGroups * 3;
+    }
+    for (; left >= kDecodeBlockGroups + kGroupsAfterAStoredBlock; left -= kDecodeBlockGroups) {
+        const __m512i values = Values(LoadChars(in), table);
+        if (AnyMarked(values)) return groups - left;
+        _mm512_storeu_si512(out, PackValues(values));
+        in += kAvx512DecodeBlockChars;
+        out += kDecodeBlockBytes;
+    }
+    // At most a block and a part of one, all but the last group; characters
+    // past them read as "A", which is in the alphabet.
+    while (left > 1) {
+        const int blockGroups = left - 1 < kDecodeBlockGroups ? left - 1 : kDecodeBlockGroups;
+        const __m512i chars =
+            _mm512_mask_loadu_epi8(_mm512_set1_epi8('A'), FirstLanes(4 * blockGroups), in);
+        const __m512i values = Values(chars, table);
+        if (AnyMarked(values)) break;
+        _mm512_mask_storeu_epi8(out, FirstLanes(3 * blockGroups), PackValues(values));
+        in += 4 * blockGroups;
+        out += 3 * blockGroups;
+        left -= blockGroups;
+    }
+    return groups - left;
+}
+
+}  // namespace
+
+// A leaf: it calls nothing, so GCC needs no aligned stack frame for the
+// vectors it holds.
+TEXT_TRANSFORM_DEMO_AVX512 char* Base64EncodeAvx512Vbmi(char* dest, const unsigned char* src,
+                                                        int srcLen) {
+    const __m512i alphabet = _mm512_loadu_si512(Base64Alphabet);
+    const unsigned char* in = src;
+    const unsigned char* const end = src + (srcLen > 0 ? srcLen : 0);
+    char* out = dest;
+    // Whole rounds first, counted on entry, so that the loop tests no
+    // distance to the end. A round issues all its loads before its first
+    // store: the compiler cannot tell that the stores never reach the
+    // source, so a load placed after a store would wait for it.
+    for (std::ptrdiff_t rounds = (end - in - 16) / kEncodeRoundBytes; rounds > 0; --rounds) {
+        __m512i blocks[kAvx512EncodeRoundBlocks];
+        for (int n = 0; n < kAvx512EncodeRoundBlocks; ++n) {
+            blocks[n] = LoadSource(in + n * kAvx512EncodeBlockBytes);
+        }
+        for (int n = 0; n < kAvx512EncodeRoundBlocks; ++n) {
+            StoreText(out + n * kEncodeBlockChars, EncodeBlock(blocks[n], alphabet));
+        }
+        in += kEncodeRoundBytes;
+        out += kAvx512EncodeRoundBlocks * kEncodeBlockChars;
+    }
+    while (end - in >= 64) {
+        StoreText(out, EncodeBlock(LoadSource(in), alphabet));
+        in += kAvx512EncodeBlockBytes;
+        out += kEncodeBlockChars;
+    }
+    // The last 0 to 63 bytes: a block more through a masked load where more
+    // than 48 are left, then the end.
+    if (end - in > kAvx512EncodeBlockBytes) {
+        const __m512i bytes = _mm512_maskz_loadu_epi8(FirstLanes(kAvx512EncodeBlockBytes), in);
+        StoreText(out, EncodeBlock(bytes, alphabet));
+        in += kAvx512EncodeBlockBytes;
+        out += kEncodeBlockChars;
+    }
+    EncodeEnd(out, in, end - in, alphabet);
+    return dest;
+}
+
+// Holds no vector, so that its calls need no aligned stack frame.
+char* Base64DecodeAvx512Vbmi(char* dest, const char* src, int srcLen) {
+    const int groups = srcLen > 0 ? srcLen / 4 : 0;
+    const auto* in = reinterpret_cast<const unsigned char*>(src);
+    auto* out = reinterpret_cast<unsigned char*>(dest);
+    // A block holding a character outside the alphabet goes to the scalar
+    // formulas, which carry its value 64 into the neighbouring bits exactly.
+    for (int left = groups;;) {
+        const int decoded = DecodeBlocksInAlphabet(out, in, left);
+        in += 4 * decoded;
+        out += 3 * decoded;
+        left -= decoded;
+        if (left <= 1) break;
+        const int blockGroups = left - 1 < kDecodeBlockGroups ? left - 1 : kDecodeBlockGroups;
+        Base64DecodeGroups(out, in, blockGroups);
+        in += 4 * blockGroups;
+        out += 3 * blockGroups;
+        left -= blockGroups;
+    }
+    // The rest starts on a group; its last group is the text's last, so its
+    // pad test and its clearing up to dest[3G] are the text's own.
+    const auto decodedChars = static_cast<int>(reinterpret_cast<const char*>(in) - src);
+    Base64DecodeScalar(reinterpret_cast<char*>(out), reinterpret_cast<const char*>(in),
+                       srcLen - decodedChars);
+    return dest;
+}
+
+}  // namespace text_transform_demo
+
+#endif  // TEXT_TRANSFORM_DEMO_BASE64_AVX512

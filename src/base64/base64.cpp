@@ -104,28 +104,25 @@ char* Encode(char* dest, const unsigned char* src, int srcLen) {
 template <bool kMayUseVectorPath>
 char* Decode(char* dest, const char* src, int srcLen) {
     const int groups = srcLen > 0 ? srcLen / 4 : 0;
-    if (groups > 0) {
+    if (groups == 0) {
+        *dest = '\0';
+        return dest;
+    }
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
-        if (kMayUseVectorPath && groups >= kAvx2DecodeMinGroups) {
-            return DecodeLongText(dest, src, srcLen);
-        }
+    if (kMayUseVectorPath && groups >= kAvx2DecodeMinGroups) {
+        return DecodeLongText(dest, src, srcLen);
+    }
 #endif
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_NEON
-        if (kMayUseVectorPath && groups >= kNeonDecodeMinGroups) {
-            return Base64DecodeNeon(dest, src, srcLen);
-        }
+    if (kMayUseVectorPath && groups >= kNeonDecodeMinGroups) {
+        return Base64DecodeNeon(dest, src, srcLen);
+    }
 #endif
-        Base64DecodeGroups(reinterpret_cast<unsigned char*>(dest),
-                           reinterpret_cast<const unsigned char*>(src), groups);
-    }
-
-    // Clearing from the first padded byte on also erases what the pad
-    // characters' value 64 fed into the last group.
-    const int end = 3 * groups;
-    const int kept = groups > 0 ? end - Base64PaddedBytes(&src[4 * groups - 4]) : 0;
-    for (int n = kept; n <= end; ++n) {
-        dest[n] = '\0';
-    }
+    auto* out = reinterpret_cast<unsigned char*>(dest);
+    const auto* in = reinterpret_cast<const unsigned char*>(src);
+    const int last = groups - 1;
+    Base64DecodeGroups(out, in, last);
+    Base64DecodeLastGroup(out + 3 * last, in + 4 * last);
     return dest;
 }
 

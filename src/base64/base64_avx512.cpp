@@ -183,9 +183,8 @@ TEXT_TRANSFORM_DEMO_AVX512 inline __m512i LoadChars(const unsigned char* in) {
 // mark, its blocks are tested one by one, so that the blocks before the
 // marked one still take the vector path. It calls nothing, so that the
 // tables stay in registers and GCC needs no aligned stack frame for them.
-[[gnu::noinline]] TEXT_TRANSFORM_DEMO_AVX512 int DecodeBlocksInAlphabet(unsigned char* out,
-                                                                        const unsigned char* in,
-                                                                        int groups) {
+[[gnu::always_inline]] TEXT_TRANSFORM_DEMO_AVX512 inline int DecodeBlocksInAlphabet(
+    unsigned char* out, const unsigned char* in, int groups) {
     const ValueTable table = LoadValueTable();
     int left = groups;
     for (; left >= kDecodeRoundGroups + kGroupsAfterAStoredBlock; left -= kDecodeRoundGroups) {
@@ -209,20 +208,57 @@ TEXT_TRANSFORM_DEMO_AVX512 inline __m512i LoadChars(const unsigned char* in) {
         in += kAvx512DecodeBlockChars;
         out += kDecodeBlockBytes;
     }
-    // At most a block and a part of one, all but the last group; characters
-    // past them read as "A", which is in the alphabet.
-    while (left > 1) {
-        const int blockGroups = left - 1 < kDecodeBlockGroups ? left - 1 : kDecodeBlockGroups;
+    // Nearer the end, a whole block with a masked store, and the rest but
+    // the last group with a masked load as well, its lanes past the text
+    // read as "A", which is in the alphabet.
+    if (left > kDecodeBlockGroups) {
+        const __m512i values = Values(LoadChars(in), table);
+        if (AnyMarked(values)) return groups - left;
+        _mm512_mask_storeu_epi8(out, FirstLanes(kDecodeBlockBytes), PackValues(values));
+        in += kAvx512DecodeBlockChars;
+        out += kDecodeBlockBytes;
+        left -= kDecodeBlockGroups;
+    }
+    if (left > 1) {
+        const int partGroups = left - 1;
         const __m512i chars =
-            _mm512_mask_loadu_epi8(_mm512_set1_epi8('A'), FirstLanes(4 * blockGroups), in);
+            _mm512_mask_loadu_epi8(_mm512_set1_epi8('A'), FirstLanes(4 * partGroups), in);
         const __m512i values = Values(chars, table);
-        if (AnyMarked(values)) break;
-        _mm512_mask_storeu_epi8(out, FirstLanes(3 * blockGroups), PackValues(values));
-        in += 4 * blockGroups;
-        out += 3 * blockGroups;
-        left -= blockGroups;
+        if (AnyMarked(values)) return groups - left;
+        _mm512_mask_storeu_epi8(out, FirstLanes(3 * partGroups), PackValues(values));
+        left = 1;
     }
     return groups - left;
+}
+
+// DecodeBlocksInAlphabet for the scalar code below, which calls it.
+[[gnu::noinline]] TEXT_TRANSFORM_DEMO_AVX512 int DecodeBlocksInAlphabetOutOfLine(
+    unsigned char* out, const unsigned char* in, int groups) {
+    return DecodeBlocksInAlphabet(out, in, groups);
+}
+
+// Decodes the text from its first `decoded` groups on, where a block holding
+// a character outside the alphabet starts: such a block goes to the scalar
+// formulas, which carry its value 64 into the neighbouring bits exactly, and
+// the blocks after it to the vector code again. Holds no vector, so that its
+// calls need no aligned stack frame.
+[[gnu::noinline]] char* DecodeFromAMarkedBlock(char* dest, const char* src, int srcLen,
+                                               int decoded) {
+    auto* out = reinterpret_cast<unsigned char*>(dest) + std::ptrdiff_t{3} * decoded;
+    const auto* in = reinterpret_cast<const unsigned char*>(src) + std::ptrdiff_t{4} * decoded;
+    int left = srcLen / 4 - decoded;
+    while (left > 1) {
+        const int blockGroups = left - 1 < kDecodeBlockGroups ? left - 1 : kDecodeBlockGroups;
+        Base64DecodeGroups(out, in, blockGroups);
+        const int after =
+            blockGroups + DecodeBlocksInAlphabetOutOfLine(out + 3 * blockGroups,
+                                                          in + 4 * blockGroups, left - blockGroups);
+        out += 3 * after;
+        in += 4 * after;
+        left -= after;
+    }
+    Base64DecodeLastGroup(out, in);
+    return dest;
 }
 
 }  // namespace
@@ -267,30 +303,21 @@ TEXT_TRANSFORM_DEMO_AVX512 char* Base64EncodeAvx512Vbmi(char* dest, const unsign
     return dest;
 }
 
-// Holds no vector, so that its calls need no aligned stack frame.
-char* Base64DecodeAvx512Vbmi(char* dest, const char* src, int srcLen) {
+// Calls nothing but, at a block holding a character outside the alphabet,
+// the scalar code that goes on from there, as its last step: so it needs no
+// stack frame, and GCC no aligned one for its vectors.
+TEXT_TRANSFORM_DEMO_AVX512 char* Base64DecodeAvx512Vbmi(char* dest, const char* src, int srcLen) {
     const int groups = srcLen > 0 ? srcLen / 4 : 0;
-    const auto* in = reinterpret_cast<const unsigned char*>(src);
-    auto* out = reinterpret_cast<unsigned char*>(dest);
-    // A block holding a character outside the alphabet goes to the scalar
-    // formulas, which carry its value 64 into the neighbouring bits exactly.
-    for (int left = groups;;) {
-        const int decoded = DecodeBlocksInAlphabet(out, in, left);
-        in += 4 * decoded;
-        out += 3 * decoded;
-        left -= decoded;
-        if (left <= 1) break;
-        const int blockGroups = left - 1 < kDecodeBlockGroups ? left - 1 : kDecodeBlockGroups;
-        Base64DecodeGroups(out, in, blockGroups);
-        in += 4 * blockGroups;
-        out += 3 * blockGroups;
-        left -= blockGroups;
+    if (groups == 0) {
+        *dest = '\0';
+        return dest;
     }
-    // The rest starts on a group; its last group is the text's last, so its
-    // pad test and its clearing up to dest[3G] are the text's own.
-    const auto decodedChars = static_cast<int>(reinterpret_cast<const char*>(in) - src);
-    Base64DecodeScalar(reinterpret_cast<char*>(out), reinterpret_cast<const char*>(in),
-                       srcLen - decodedChars);
+    auto* out = reinterpret_cast<unsigned char*>(dest);
+    const auto* in = reinterpret_cast<const unsigned char*>(src);
+    const int decoded = DecodeBlocksInAlphabet(out, in, groups);
+    if (decoded < groups - 1) return DecodeFromAMarkedBlock(dest, src, srcLen, decoded);
+    // The last group is the scalar code's, with its pad test.
+    Base64DecodeLastGroup(out + std::ptrdiff_t{3} * decoded, in + std::ptrdiff_t{4} * decoded);
     return dest;
 }
 

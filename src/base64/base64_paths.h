@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "text_transform_demo/base64.h"
+
 // Vector paths exist on x86-64 (AVX2 and AVX-512 VBMI) and on AArch64 unless
 // the build leaves them out. On x86-64 which one runs is decided on the CPU at
 // run time; every AArch64 CPU has Advanced SIMD.
@@ -50,6 +52,28 @@ inline int Base64PaddedBytes(const char* lastGroup) {
 // `groups` whole groups at `src`, with no pad handling and no NUL. Every
 // character outside the alphabet counts as the value 64.
 void Base64DecodeGroups(unsigned char* dest, const unsigned char* src, int groups);
+
+// The text's last group, by the same formulas, with its pad test: writes its
+// three bytes, those that its pad characters drop as zero bytes, and a
+// fourth zero byte. Clearing from the first padded byte on also erases what
+// the pad characters' value 64 fed into the group. `lastGroup` MUST point to
+// the text's last whole group, and `dest` to room for 4 bytes.
+inline void Base64DecodeLastGroup(unsigned char* dest, const unsigned char* lastGroup) {
+    // The four values ORed into 24 bits give each byte exactly what the
+    // formulas give it, a value of 64 included: both shift each value by the
+    // same amounts, and the one bit of the first value's 64 that lies beyond
+    // the 24 bits is dropped, as the formulas' byte casts drop it.
+    const std::uint32_t bits = (std::uint32_t{Base64DecodeTable[lastGroup[0]]} << 18) |
+                               (std::uint32_t{Base64DecodeTable[lastGroup[1]]} << 12) |
+                               (std::uint32_t{Base64DecodeTable[lastGroup[2]]} << 6) |
+                               std::uint32_t{Base64DecodeTable[lastGroup[3]]};
+    const std::uint32_t kept =
+        bits & (0xFFFFFFu << (8 * Base64PaddedBytes(reinterpret_cast<const char*>(lastGroup))));
+    dest[0] = static_cast<unsigned char>(kept >> 16);
+    dest[1] = static_cast<unsigned char>(kept >> 8);
+    dest[2] = static_cast<unsigned char>(kept);
+    dest[3] = 0;
+}
 
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
 

@@ -332,4 +332,39 @@ TEST_F(Base64PathsTest, DecodersAgreeOnUniformBlocksOfEveryAlphabetCharacter) {
     }
 }
 
+// Long inputs start with a head of groups that brings a vector path's loads
+// or stores to a multiple of 64 bytes: every offset within 64 bytes, for the
+// source and the destination at once, of sources and texts with a head and
+// rounds after it, with nothing written around them.
+TEST_F(Base64PathsTest, PathsAgreeAtEveryOffsetWithinACacheLine) {
+    const std::string bytes = RandomBytes(random_, 600);
+    const std::string text = TextOf(bytes);
+    std::vector<unsigned char> source(64 + text.size());
+    for (std::size_t offset = 0; offset < 64; ++offset) {
+        SCOPED_TRACE("offset " + std::to_string(offset));
+        unsigned char* const at = source.data() + offset;
+        for (const Path& path : kPaths) {
+            SCOPED_TRACE(path.name);
+            std::vector<char> block(offset + text.size() + 1 + kGuardLength, kJunk);
+            std::copy(bytes.begin(), bytes.end(), at);
+            path.encode(block.data() + offset, at, static_cast<int>(bytes.size()));
+            EXPECT_EQ(std::string(block.data() + offset), text);
+            EXPECT_EQ(std::string(block.data(), offset), std::string(offset, kJunk));
+            EXPECT_EQ(std::string(block.end() - kGuardLength, block.end()),
+                      std::string(kGuardLength, kJunk));
+
+            std::fill(block.begin(), block.end(), kJunk);
+            std::copy(text.begin(), text.end(), at);
+            path.decode(block.data() + offset, reinterpret_cast<const char*>(at),
+                        static_cast<int>(text.size()));
+            EXPECT_EQ(std::string(block.data() + offset, bytes.size()), bytes);
+            EXPECT_EQ(block[offset + bytes.size()], '\0');
+            EXPECT_EQ(std::string(block.data(), offset), std::string(offset, kJunk));
+            EXPECT_EQ(std::string(block.begin() + static_cast<long>(offset + bytes.size() + 1),
+                                  block.end()),
+                      std::string(text.size() - bytes.size() + kGuardLength, kJunk));
+        }
+    }
+}
+
 }  // namespace

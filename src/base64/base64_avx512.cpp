@@ -33,8 +33,8 @@ namespace {
 constexpr __mmask64 kEveryLane = ~__mmask64{0};
 
 // The lanes below `count` (0 to 64).
-TEXT_TRANSFORM_DEMO_AVX512 inline __mmask64 FirstLanes(std::ptrdiff_t count) {
-    return _bzhi_u64(kEveryLane, static_cast<unsigned>(count));
+TEXT_TRANSFORM_DEMO_AVX512 inline __mmask64 FirstLanes(unsigned count) {
+    return _bzhi_u64(kEveryLane, count);
 }
 
 // Byte `n` of the result is byte indices[n] % 64 of `table`. Written as the
@@ -57,7 +57,7 @@ TEXT_TRANSFORM_DEMO_AVX512 inline __m512i Load(const ByteVector& vector) {
 // Encoding ------------------------------------------------------------------
 
 constexpr int kEncodeBlockChars = 64;
-constexpr std::ptrdiff_t kEncodeRoundBytes = kAvx512EncodeRoundBlocks * kAvx512EncodeBlockBytes;
+constexpr std::size_t kEncodeRoundBytes = kAvx512EncodeRoundBlocks * kAvx512EncodeBlockBytes;
 
 // Each group of three bytes a, b, c goes to a 32-bit element as bytes b, a,
 // c, b: its low half is then the 16-bit value a:b and its high half b:c,
@@ -100,13 +100,24 @@ TEXT_TRANSFORM_DEMO_AVX512 inline void StoreText(char* out, __m512i text) {
     _mm512_storeu_si512(out, text);
 }
 
+// Encodes `count` (0 to 16) whole groups at `in` through a masked load and
+// store.
+TEXT_TRANSFORM_DEMO_AVX512 inline void EncodeGroups(char* out, const unsigned char* in,
+                                                    unsigned count, __m512i alphabet) {
+    const __m512i bytes = _mm512_maskz_loadu_epi8(FirstLanes(3 * count), in);
+    _mm512_mask_storeu_epi8(out, FirstLanes(4 * count), EncodeBlock(bytes, alphabet));
+}
+// The most bytes those groups take where they bring the text to a multiple
+// of 64.
+constexpr std::size_t kMostHeadBytes = 3 * 15;
+
 // Encodes the last `length` bytes (0 to 48) at `in`, with their pad
 // characters and the NUL: bytes past the source read as zero bits, and a
 // character made of them alone becomes "=".
 TEXT_TRANSFORM_DEMO_AVX512 inline void EncodeEnd(char* out, const unsigned char* in,
-                                                 std::ptrdiff_t length, __m512i alphabet) {
-    const std::ptrdiff_t chars = (length + 2) / 3 * 4;
-    const std::ptrdiff_t charsOfBytes = (4 * length + 2) / 3;
+                                                 unsigned length, __m512i alphabet) {
+    const unsigned chars = (length + 2) / 3 * 4;
+    const unsigned charsOfBytes = (4 * length + 2) / 3;
     const __m512i bytes = _mm512_maskz_loadu_epi8(FirstLanes(length), in);
     const __m512i text = _mm512_mask_blend_epi8(FirstLanes(charsOfBytes), _mm512_set1_epi8('='),
                                                 EncodeBlock(bytes, alphabet));
@@ -134,19 +145,24 @@ TEXT_TRANSFORM_DEMO_AVX512 inline ValueTable LoadValueTable() {
     return {_mm512_loadu_si512(Base64DecodeTable), _mm512_loadu_si512(Base64DecodeTable + 64)};
 }
 
-// The value of each character of a block, from the 128-entry table, with
-// its mark: bit 6 or bit 7 set exactly where the character lies outside the
-// alphabet. Below 0x80 such a character gets the value 64; the permute reads
-// only the low 7 bits, so a character from 0x80 up keeps itself instead, top
-// bit and all. An OR of several blocks' values holds all their marks.
+// The value of each character of a block, from the 128-entry table: 64 for
+// a character outside the alphabet below 0x80. The permute reads only the
+// low 7 bits of each character, so one from 0x80 up gets the value of
+// another; its own top bit marks it instead (see Marks).
 TEXT_TRANSFORM_DEMO_AVX512 inline __m512i Values(__m512i chars, const ValueTable& table) {
-    const __mmask64 belowTopHalf =
-        _mm512_testn_epi8_mask(chars, _mm512_set1_epi8(static_cast<char>(0x80)));
-    return _mm512_mask2_permutex2var_epi8(table.low, chars, belowTopHalf, table.high);
+    return _mm512_maskz_permutex2var_epi8(kEveryLane, table.low, chars, table.high);
 }
 
-TEXT_TRANSFORM_DEMO_AVX512 inline bool AnyMarked(__m512i values) {
-    return _mm512_test_epi8_mask(values, _mm512_set1_epi8(static_cast<char>(0xC0))) != 0;
+// Bit 6 of each value and bit 7 of each character: together nonzero exactly
+// where a character lies outside the alphabet. Applied to the ORs of several
+// blocks' characters and values, it marks all of theirs at once.
+TEXT_TRANSFORM_DEMO_AVX512 inline __m512i Marks(__m512i chars, __m512i values) {
+    constexpr int kSelect = 0xCA;  // the first operand's bits pick the second's, else the third's
+    return _mm512_ternarylogic_epi32(_mm512_set1_epi8(0x40), values, chars, kSelect);
+}
+
+TEXT_TRANSFORM_DEMO_AVX512 inline bool AnyMarked(__m512i marks) {
+    return _mm512_test_epi8_mask(marks, _mm512_set1_epi8(static_cast<char>(0xC0))) != 0;
 }
 
 // Each group's three bytes, from the group's 24 bits, most significant byte
@@ -176,6 +192,19 @@ TEXT_TRANSFORM_DEMO_AVX512 inline __m512i LoadChars(const unsigned char* in) {
     return _mm512_loadu_si512(in);
 }
 
+// Decodes `count` (0 to 16) whole groups at `in` through a masked load and
+// store, lanes past them read as "A", which is in the alphabet; returns
+// false, having written nothing, where one of their characters lies outside
+// the alphabet.
+TEXT_TRANSFORM_DEMO_AVX512 inline bool DecodeGroups(unsigned char* out, const unsigned char* in,
+                                                    unsigned count, const ValueTable& table) {
+    const __m512i chars = _mm512_mask_loadu_epi8(_mm512_set1_epi8('A'), FirstLanes(4 * count), in);
+    const __m512i values = Values(chars, table);
+    if (AnyMarked(Marks(chars, values))) return false;
+    _mm512_mask_storeu_epi8(out, FirstLanes(3 * count), PackValues(values));
+    return true;
+}
+
 // Decodes from `in` on while the text's last group lies beyond, `groups`
 // being the whole groups left there; returns how many groups it decoded,
 // stopping before the last group or at a block holding a character outside
@@ -187,14 +216,27 @@ TEXT_TRANSFORM_DEMO_AVX512 inline __m512i LoadChars(const unsigned char* in) {
     unsigned char* out, const unsigned char* in, int groups) {
     const ValueTable table = LoadValueTable();
     int left = groups;
+    // A long text first takes the groups that bring `in` to a multiple of
+    // 64, so that each block's load reads one cache line, not two.
+    if (left >= kDecodeBlockGroups + kDecodeRoundGroups + kGroupsAfterAStoredBlock) {
+        const auto headGroups =
+            static_cast<unsigned>(-reinterpret_cast<std::uintptr_t>(in) % 64 / 4);
+        if (!DecodeGroups(out, in, headGroups, table)) return 0;
+        in += 4 * headGroups;
+        out += 3 * headGroups;
+        left -= static_cast<int>(headGroups);
+    }
     for (; left >= kDecodeRoundGroups + kGroupsAfterAStoredBlock; left -= kDecodeRoundGroups) {
         __m512i values[kAvx512DecodeRoundBlocks];
+        __m512i charsOr = _mm512_setzero_si512();
         __m512i valuesOr = _mm512_setzero_si512();
         for (int n = 0; n < kAvx512DecodeRoundBlocks; ++n) {
-            values[n] = Values(LoadChars(in + n * kAvx512DecodeBlockChars), table);
+            const __m512i chars = LoadChars(in + n * kAvx512DecodeBlockChars);
+            charsOr = _mm512_or_si512(charsOr, chars);
+            values[n] = Values(chars, table);
             valuesOr = _mm512_or_si512(valuesOr, values[n]);
         }
-        if (AnyMarked(valuesOr)) break;
+        if (AnyMarked(Marks(charsOr, valuesOr))) break;
         for (int n = 0; n < kAvx512DecodeRoundBlocks; ++n) {
             _mm512_storeu_si512(out + n * kDecodeBlockBytes, PackValues(values[n]));
         }
@@ -202,31 +244,21 @@ TEXT_TRANSFORM_DEMO_AVX512 inline __m512i LoadChars(const unsigned char* in) {
         out += kDecodeRoundGroups * 3;
     }
     for (; left >= kDecodeBlockGroups + kGroupsAfterAStoredBlock; left -= kDecodeBlockGroups) {
-        const __m512i values = Values(LoadChars(in), table);
-        if (AnyMarked(values)) return groups - left;
+        const __m512i chars = LoadChars(in);
+        const __m512i values = Values(chars, table);
+        if (AnyMarked(Marks(chars, values))) return groups - left;
         _mm512_storeu_si512(out, PackValues(values));
         in += kAvx512DecodeBlockChars;
         out += kDecodeBlockBytes;
     }
-    // Nearer the end, a whole block with a masked store, and the rest but
-    // the last group with a masked load as well, its lanes past the text
-    // read as "A", which is in the alphabet.
-    if (left > kDecodeBlockGroups) {
-        const __m512i values = Values(LoadChars(in), table);
-        if (AnyMarked(values)) return groups - left;
-        _mm512_mask_storeu_epi8(out, FirstLanes(kDecodeBlockBytes), PackValues(values));
-        in += kAvx512DecodeBlockChars;
-        out += kDecodeBlockBytes;
-        left -= kDecodeBlockGroups;
-    }
-    if (left > 1) {
-        const int partGroups = left - 1;
-        const __m512i chars =
-            _mm512_mask_loadu_epi8(_mm512_set1_epi8('A'), FirstLanes(4 * partGroups), in);
-        const __m512i values = Values(chars, table);
-        if (AnyMarked(values)) return groups - left;
-        _mm512_mask_storeu_epi8(out, FirstLanes(3 * partGroups), PackValues(values));
-        left = 1;
+    // Nearer the end, at most a whole block and a part of one, all but the
+    // last group, through masked loads and stores.
+    while (left > 1) {
+        const int count = left - 1 < kDecodeBlockGroups ? left - 1 : kDecodeBlockGroups;
+        if (!DecodeGroups(out, in, static_cast<unsigned>(count), table)) break;
+        in += 4 * count;
+        out += 3 * count;
+        left -= count;
     }
     return groups - left;
 }
@@ -269,37 +301,52 @@ TEXT_TRANSFORM_DEMO_AVX512 char* Base64EncodeAvx512Vbmi(char* dest, const unsign
                                                         int srcLen) {
     const __m512i alphabet = _mm512_loadu_si512(Base64Alphabet);
     const unsigned char* in = src;
-    const unsigned char* const end = src + (srcLen > 0 ? srcLen : 0);
     char* out = dest;
-    // Whole rounds first, counted on entry, so that the loop tests no
-    // distance to the end. A round issues all its loads before its first
-    // store: the compiler cannot tell that the stores never reach the
-    // source, so a load placed after a store would wait for it.
-    for (std::ptrdiff_t rounds = (end - in - 16) / kEncodeRoundBytes; rounds > 0; --rounds) {
-        __m512i blocks[kAvx512EncodeRoundBlocks];
-        for (int n = 0; n < kAvx512EncodeRoundBlocks; ++n) {
-            blocks[n] = LoadSource(in + n * kAvx512EncodeBlockBytes);
+    std::size_t left = srcLen > 0 ? static_cast<std::size_t>(srcLen) : 0;
+    // A block's plain load reads 64 bytes, 16 past the block. Whole rounds
+    // first, counted on entry, so that the loop tests no distance to the
+    // end. A round issues all its loads before its first store: the compiler
+    // cannot tell that the stores never reach the source, so a load placed
+    // after a store would wait for it.
+    if (left >= kEncodeRoundBytes + 16 + kMostHeadBytes) {
+        // First the groups that bring `out` to a multiple of 64, where `dest`
+        // is a multiple of 4, so that each block's store fills one cache
+        // line rather than parts of two.
+        const auto headGroups =
+            static_cast<unsigned>(-reinterpret_cast<std::uintptr_t>(out) % 64 / 4);
+        EncodeGroups(out, in, headGroups, alphabet);
+        in += 3 * headGroups;
+        out += 4 * headGroups;
+        left -= 3 * headGroups;
+        const std::size_t rounds = (left - 16) / kEncodeRoundBytes;
+        for (const unsigned char* const end = in + rounds * kEncodeRoundBytes; in != end;) {
+            __m512i blocks[kAvx512EncodeRoundBlocks];
+            for (int n = 0; n < kAvx512EncodeRoundBlocks; ++n) {
+                blocks[n] = LoadSource(in + n * kAvx512EncodeBlockBytes);
+            }
+            for (int n = 0; n < kAvx512EncodeRoundBlocks; ++n) {
+                StoreText(out + n * kEncodeBlockChars, EncodeBlock(blocks[n], alphabet));
+            }
+            in += kEncodeRoundBytes;
+            out += kAvx512EncodeRoundBlocks * kEncodeBlockChars;
         }
-        for (int n = 0; n < kAvx512EncodeRoundBlocks; ++n) {
-            StoreText(out + n * kEncodeBlockChars, EncodeBlock(blocks[n], alphabet));
-        }
-        in += kEncodeRoundBytes;
-        out += kAvx512EncodeRoundBlocks * kEncodeBlockChars;
+        left -= rounds * kEncodeRoundBytes;
     }
-    while (end - in >= 64) {
+    for (; left >= 64; left -= kAvx512EncodeBlockBytes) {
         StoreText(out, EncodeBlock(LoadSource(in), alphabet));
         in += kAvx512EncodeBlockBytes;
         out += kEncodeBlockChars;
     }
     // The last 0 to 63 bytes: a block more through a masked load where more
     // than 48 are left, then the end.
-    if (end - in > kAvx512EncodeBlockBytes) {
+    if (left > kAvx512EncodeBlockBytes) {
         const __m512i bytes = _mm512_maskz_loadu_epi8(FirstLanes(kAvx512EncodeBlockBytes), in);
         StoreText(out, EncodeBlock(bytes, alphabet));
         in += kAvx512EncodeBlockBytes;
         out += kEncodeBlockChars;
+        left -= kAvx512EncodeBlockBytes;
     }
-    EncodeEnd(out, in, end - in, alphabet);
+    EncodeEnd(out, in, static_cast<unsigned>(left), alphabet);
     return dest;
 }
 

@@ -135,7 +135,7 @@ char* Decode(char* dest, const char* src, int srcLen) {
 // where it saves the YMM registers, so a feature reported here can be used.
 // The explicit initialisation matters when a caller's static constructor runs
 // the codec before the run-time library has read the CPU's features.
-enum class X86Path : unsigned char { kUnknown, kScalar, kAvx2, kAvx512Vbmi };
+enum class X86Path : unsigned char { kUnknown, kAvx512Vbmi, kAvx2, kScalar };
 
 X86Path CpuX86Path() {
     __builtin_cpu_init();
@@ -152,24 +152,22 @@ X86Path CpuX86Path() {
 // Threads that race on the first use all store the same answer.
 std::atomic<X86Path> x86Path{X86Path::kUnknown};
 
-// Kept out of line and cold, so that the functions that read the path need a
-// stack frame only on the first call.
-[[gnu::noinline, gnu::cold]] void ChooseX86Path() {
-    x86Path.store(CpuX86Path(), std::memory_order_relaxed);
-}
+void ChooseX86Path() { x86Path.store(CpuX86Path(), std::memory_order_relaxed); }
 
 X86Path ChosenX86Path() {
-    X86Path path = x86Path.load(std::memory_order_relaxed);
-    if (path == X86Path::kUnknown) {
-        ChooseX86Path();
-        path = x86Path.load(std::memory_order_relaxed);
-    }
-    return path;
+    if (x86Path.load(std::memory_order_relaxed) == X86Path::kUnknown) ChooseX86Path();
+    return x86Path.load(std::memory_order_relaxed);
 }
 
+// The first hand-over of either public function: chooses the path, then
+// hands over as every later call does. Kept out of line and cold, and reached
+// by a tail call, so that the hand-over functions need no stack frame.
+[[gnu::noinline, gnu::cold]] char* EncodeChoosingPath(char* dest, const unsigned char* src,
+                                                      int srcLen);
+[[gnu::noinline, gnu::cold]] char* DecodeChoosingPath(char* dest, const char* src, int srcLen);
+
 // Kept out of line, so that the functions that hand over to them stay free of
-// calls other than tail calls. The first call chooses the path and then
-// hands over as every later one does.
+// calls other than tail calls.
 [[gnu::noinline]] char* EncodeLongSource(char* dest, const unsigned char* src, int srcLen) {
     switch (x86Path.load(std::memory_order_relaxed)) {
         case X86Path::kAvx512Vbmi:
@@ -181,8 +179,7 @@ X86Path ChosenX86Path() {
         case X86Path::kUnknown:
             break;
     }
-    ChooseX86Path();
-    return EncodeLongSource(dest, src, srcLen);
+    return EncodeChoosingPath(dest, src, srcLen);
 }
 
 [[gnu::noinline]] char* DecodeLongText(char* dest, const char* src, int srcLen) {
@@ -196,6 +193,15 @@ X86Path ChosenX86Path() {
         case X86Path::kUnknown:
             break;
     }
+    return DecodeChoosingPath(dest, src, srcLen);
+}
+
+char* EncodeChoosingPath(char* dest, const unsigned char* src, int srcLen) {
+    ChooseX86Path();
+    return EncodeLongSource(dest, src, srcLen);
+}
+
+char* DecodeChoosingPath(char* dest, const char* src, int srcLen) {
     ChooseX86Path();
     return DecodeLongText(dest, src, srcLen);
 }

@@ -192,17 +192,39 @@ TEXT_TRANSFORM_DEMO_AVX512 inline __m512i LoadChars(const unsigned char* in) {
     return _mm512_loadu_si512(in);
 }
 
-// Decodes `count` (0 to 16) whole groups at `in` through a masked load and
-// store, lanes past them read as "A", which is in the alphabet; returns
-// false, having written nothing, where one of their characters lies outside
-// the alphabet.
-TEXT_TRANSFORM_DEMO_AVX512 inline bool DecodeGroups(unsigned char* out, const unsigned char* in,
-                                                    unsigned count, const ValueTable& table) {
-    const __m512i chars = _mm512_mask_loadu_epi8(_mm512_set1_epi8('A'), FirstLanes(4 * count), in);
-    const __m512i values = Values(chars, table);
-    if (AnyMarked(Marks(chars, values))) return false;
+// The characters of `count` (0 to 16) whole groups at `in`, through a masked
+// load; lanes past them read as "A", which is in the alphabet.
+TEXT_TRANSFORM_DEMO_AVX512 inline __m512i LoadGroups(const unsigned char* in, unsigned count) {
+    return _mm512_mask_loadu_epi8(_mm512_set1_epi8('A'), FirstLanes(4 * count), in);
+}
+
+TEXT_TRANSFORM_DEMO_AVX512 inline void StoreGroups(unsigned char* out, unsigned count,
+                                                   __m512i values) {
     _mm512_mask_storeu_epi8(out, FirstLanes(3 * count), PackValues(values));
-    return true;
+}
+
+// The most groups left for the end: two blocks and the last group.
+constexpr int kEndGroups = 2 * kDecodeBlockGroups + 1;
+
+// Decodes the `groups` whole groups (1 to 33) left at `in` but the last one,
+// in two blocks at most through masked loads and stores, with one alphabet
+// test for both; returns how many groups it decoded: all of them, or none
+// where a character lies outside the alphabet.
+TEXT_TRANSFORM_DEMO_AVX512 inline int DecodeEnd(unsigned char* out, const unsigned char* in,
+                                                unsigned groups, const ValueTable& table) {
+    const unsigned first = groups - 1 < kDecodeBlockGroups ? groups - 1 : kDecodeBlockGroups;
+    const unsigned second = groups - 1 - first;
+    const __m512i firstChars = LoadGroups(in, first);
+    const __m512i secondChars = LoadGroups(in + kAvx512DecodeBlockChars, second);
+    const __m512i firstValues = Values(firstChars, table);
+    const __m512i secondValues = Values(secondChars, table);
+    if (AnyMarked(Marks(_mm512_or_si512(firstChars, secondChars),
+                        _mm512_or_si512(firstValues, secondValues)))) {
+        return 0;
+    }
+    StoreGroups(out, first, firstValues);
+    StoreGroups(out + kDecodeBlockBytes, second, secondValues);
+    return static_cast<int>(groups - 1);
 }
 
 // Decodes from `in` on while the text's last group lies beyond, `groups`
@@ -221,7 +243,10 @@ TEXT_TRANSFORM_DEMO_AVX512 inline bool DecodeGroups(unsigned char* out, const un
     if (left >= kDecodeBlockGroups + kDecodeRoundGroups + kGroupsAfterAStoredBlock) {
         const auto headGroups =
             static_cast<unsigned>(-reinterpret_cast<std::uintptr_t>(in) % 64 / 4);
-        if (!DecodeGroups(out, in, headGroups, table)) return 0;
+        const __m512i chars = LoadGroups(in, headGroups);
+        const __m512i values = Values(chars, table);
+        if (AnyMarked(Marks(chars, values))) return 0;
+        StoreGroups(out, headGroups, values);
         in += 4 * headGroups;
         out += 3 * headGroups;
         left -= static_cast<int>(headGroups);
@@ -243,7 +268,9 @@ TEXT_TRANSFORM_DEMO_AVX512 inline bool DecodeGroups(unsigned char* out, const un
         in += kDecodeRoundGroups * 4;
         out += kDecodeRoundGroups * 3;
     }
-    for (; left >= kDecodeBlockGroups + kGroupsAfterAStoredBlock; left -= kDecodeBlockGroups) {
+    // Then, and after a round with a mark, blocks one at a time while more
+    // than two blocks and the last group remain; then the end.
+    for (; left > kEndGroups; left -= kDecodeBlockGroups) {
         const __m512i chars = LoadChars(in);
         const __m512i values = Values(chars, table);
         if (AnyMarked(Marks(chars, values))) return groups - left;
@@ -251,16 +278,7 @@ TEXT_TRANSFORM_DEMO_AVX512 inline bool DecodeGroups(unsigned char* out, const un
         in += kAvx512DecodeBlockChars;
         out += kDecodeBlockBytes;
     }
-    // Nearer the end, at most a whole block and a part of one, all but the
-    // last group, through masked loads and stores.
-    while (left > 1) {
-        const int count = left - 1 < kDecodeBlockGroups ? left - 1 : kDecodeBlockGroups;
-        if (!DecodeGroups(out, in, static_cast<unsigned>(count), table)) break;
-        in += 4 * count;
-        out += 3 * count;
-        left -= count;
-    }
-    return groups - left;
+    return groups - left + DecodeEnd(out, in, static_cast<unsigned>(left), table);
 }
 
 // DecodeBlocksInAlphabet for the scalar code below, which calls it.
@@ -269,16 +287,16 @@ TEXT_TRANSFORM_DEMO_AVX512 inline bool DecodeGroups(unsigned char* out, const un
     return DecodeBlocksInAlphabet(out, in, groups);
 }
 
-// Decodes the text from its first `decoded` groups on, where a block holding
-// a character outside the alphabet starts: such a block goes to the scalar
-// formulas, which carry its value 64 into the neighbouring bits exactly, and
-// the blocks after it to the vector code again. Holds no vector, so that its
-// calls need no aligned stack frame.
-[[gnu::noinline]] char* DecodeFromAMarkedBlock(char* dest, const char* src, int srcLen,
+// Decodes the text of `groups` whole groups from its first `decoded` groups
+// on, where a block holding a character outside the alphabet starts: such a
+// block goes to the scalar formulas, which carry its value 64 into the
+// neighbouring bits exactly, and the blocks after it to the vector code
+// again. Holds no vector, so that its calls need no aligned stack frame.
+[[gnu::noinline]] char* DecodeFromAMarkedBlock(char* dest, const char* src, int groups,
                                                int decoded) {
     auto* out = reinterpret_cast<unsigned char*>(dest) + std::ptrdiff_t{3} * decoded;
     const auto* in = reinterpret_cast<const unsigned char*>(src) + std::ptrdiff_t{4} * decoded;
-    int left = srcLen / 4 - decoded;
+    int left = groups - decoded;
     while (left > 1) {
         const int blockGroups = left - 1 < kDecodeBlockGroups ? left - 1 : kDecodeBlockGroups;
         Base64DecodeGroups(out, in, blockGroups);
@@ -291,6 +309,26 @@ TEXT_TRANSFORM_DEMO_AVX512 inline bool DecodeGroups(unsigned char* out, const un
     }
     Base64DecodeLastGroup(out, in);
     return dest;
+}
+
+// Ends the decoding of a text of `groups` whole groups whose first `decoded`
+// groups the vector code has decoded: with the last group, the scalar code's
+// with its pad test, where that code decoded all the others, and otherwise
+// from the block holding a character outside the alphabet on.
+inline char* DecodeLastGroup(char* dest, const char* src, int groups, int decoded) {
+    const int last = groups - 1;
+    if (decoded < last) return DecodeFromAMarkedBlock(dest, src, groups, decoded);
+    Base64DecodeLastGroup(reinterpret_cast<unsigned char*>(dest) + std::ptrdiff_t{3} * last,
+                          reinterpret_cast<const unsigned char*>(src) + std::ptrdiff_t{4} * last);
+    return dest;
+}
+
+// Decodes a text of more than kEndGroups whole groups.
+[[gnu::noinline]] TEXT_TRANSFORM_DEMO_AVX512 char* DecodeLongText(char* dest, const char* src,
+                                                                  int groups) {
+    const int decoded = DecodeBlocksInAlphabet(reinterpret_cast<unsigned char*>(dest),
+                                               reinterpret_cast<const unsigned char*>(src), groups);
+    return DecodeLastGroup(dest, src, groups, decoded);
 }
 
 }  // namespace
@@ -351,21 +389,21 @@ TEXT_TRANSFORM_DEMO_AVX512 char* Base64EncodeAvx512Vbmi(char* dest, const unsign
 }
 
 // Calls nothing but, at a block holding a character outside the alphabet,
-// the scalar code that goes on from there, as its last step: so it needs no
-// stack frame, and GCC no aligned one for its vectors.
+// the scalar code that goes on from there, or for a long text the function
+// that decodes it, as its last step: so it needs no stack frame, and GCC no
+// aligned one for its vectors. A short text takes the end's two blocks
+// alone, with few values live, for the fewest instructions.
 TEXT_TRANSFORM_DEMO_AVX512 char* Base64DecodeAvx512Vbmi(char* dest, const char* src, int srcLen) {
     const int groups = srcLen > 0 ? srcLen / 4 : 0;
     if (groups == 0) {
         *dest = '\0';
         return dest;
     }
-    auto* out = reinterpret_cast<unsigned char*>(dest);
-    const auto* in = reinterpret_cast<const unsigned char*>(src);
-    const int decoded = DecodeBlocksInAlphabet(out, in, groups);
-    if (decoded < groups - 1) return DecodeFromAMarkedBlock(dest, src, srcLen, decoded);
-    // The last group is the scalar code's, with its pad test.
-    Base64DecodeLastGroup(out + std::ptrdiff_t{3} * decoded, in + std::ptrdiff_t{4} * decoded);
-    return dest;
+    if (groups > kEndGroups) return DecodeLongText(dest, src, groups);
+    const int decoded = DecodeEnd(reinterpret_cast<unsigned char*>(dest),
+                                  reinterpret_cast<const unsigned char*>(src),
+                                  static_cast<unsigned>(groups), LoadValueTable());
+    return DecodeLastGroup(dest, src, groups, decoded);
 }
 
 }  // namespace text_transform_demo

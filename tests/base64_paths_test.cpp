@@ -332,6 +332,25 @@ TEST_F(Base64PathsTest, DecodersAgreeOnUniformBlocksOfEveryAlphabetCharacter) {
     }
 }
 
+// Long texts go in rounds of several blocks with one alphabet test: one
+// character outside the alphabet at each place of a text of a head, rounds
+// and blocks after them, of each kind such a test must tell apart: below
+// 0x80 ("=", NUL, "@"), and from 0x80 up with the low 7 bits of an alphabet
+// character, which a 128-entry look-up reads as that character.
+TEST_F(Base64PathsTest, DecodersAgreeOnOneByteOutsideTheAlphabetInALongText) {
+    const std::string text = TextOf(RandomBytes(random_, 3 * 150 - 1));  // 150 groups
+    const std::unique_ptr<unsigned char[]> src = ExactCopy(text);
+    for (std::size_t place = 0; place < text.size(); ++place) {
+        for (int byte : {int{'='}, int{'\0'}, int{'@'}, 0x80 | 'A', 0x80 | '/', 0x80 | 'z'}) {
+            std::memcpy(src.get(), text.data(), text.size());
+            src[place] = static_cast<unsigned char>(byte);
+            SCOPED_TRACE("byte " + std::to_string(byte) + " at " + std::to_string(place));
+            ExpectDecodersAgree(src.get(), static_cast<int>(text.size()));
+            if (HasFailure()) return;
+        }
+    }
+}
+
 // Long inputs start with a head of groups that brings a vector path's loads
 // or stores to a multiple of 64 bytes: every offset within 64 bytes, for the
 // source and the destination at once, of sources and texts with a head and

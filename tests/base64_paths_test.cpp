@@ -264,23 +264,23 @@ TEST_F(Base64PathsTest, DecodersAgreeOnGarbage) {
 std::vector<int> GuardedLengths() {
     std::vector<int> lengths;
     for (int length = 0; length <= 200; ++length) lengths.push_back(length);
-    std::vector<int> edges;
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
     const int twoRounds = ttd::kAvx2EncodeBlockBytes * (1 + 2 * ttd::kAvx2EncodeRoundBlocks) + 4;
-    edges.insert(edges.end(), {twoRounds, twoRounds + ttd::kAvx2EncodeBlockBytes});
-#endif
-#ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX512
-    // A round's plain loads read 16 bytes past it; its stores write 16 bytes
-    // past it, which 5 more groups must cover.
-    const int encodeRound = ttd::kAvx512EncodeRoundBlocks * ttd::kAvx512EncodeBlockBytes;
-    edges.insert(edges.end(), {encodeRound + 16, 2 * encodeRound + 16,
-                               2 * encodeRound + 16 + ttd::kAvx512EncodeBlockBytes});
-    const int decodeRoundGroups = ttd::kAvx512DecodeRoundBlocks * ttd::kAvx512DecodeBlockChars / 4;
-    edges.insert(edges.end(), {3 * (decodeRoundGroups + 5), 3 * (2 * decodeRoundGroups + 5)});
-#endif
-    for (int edge : edges) {
+    for (int edge : {twoRounds, twoRounds + ttd::kAvx2EncodeBlockBytes}) {
         for (int length = edge - 3; length <= edge + 3; ++length) lengths.push_back(length);
     }
+#endif
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX512
+    // A round's plain loads read 16 bytes past it; a decoder round's stores
+    // write 16 bytes past it, which 5 more groups must cover.
+    const int encodeRound = ttd::kAvx512EncodeRoundBlocks * ttd::kAvx512EncodeBlockBytes;
+    const int decodeRoundGroups = ttd::kAvx512DecodeRoundBlocks * ttd::kAvx512DecodeBlockChars / 4;
+    for (int edge : {encodeRound + 16, 2 * encodeRound + 16,
+                     2 * encodeRound + 16 + ttd::kAvx512EncodeBlockBytes,
+                     3 * (decodeRoundGroups + 5), 3 * (2 * decodeRoundGroups + 5)}) {
+        for (int length = edge - 3; length <= edge + 3; ++length) lengths.push_back(length);
+    }
+#endif
     return lengths;
 }
 

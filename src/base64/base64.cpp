@@ -2,6 +2,7 @@
 #include "text_transform_demo/base64.h"
 
 #include <atomic>
+#include <cstddef>
 
 #include "base64_paths.h"
 
@@ -122,7 +123,7 @@ char* Decode(char* dest, const char* src, int srcLen) {
     const auto* in = reinterpret_cast<const unsigned char*>(src);
     const int last = groups - 1;
     Base64DecodeGroups(out, in, last);
-    Base64DecodeLastGroup(out + 3 * last, in + 4 * last);
+    Base64DecodeLastGroup(out + std::ptrdiff_t{3} * last, in + std::ptrdiff_t{4} * last);
     return dest;
 }
 

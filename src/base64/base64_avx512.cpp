@@ -5,8 +5,8 @@
 // the whole 64-byte register move the bytes of each group into place and
 // look characters and values up in tables of 64 and 128 entries, a
 // multishift picks the four 6-bit fields of each group, and multiply-adds join
-// them again. Masked loads and stores take the short ends, which no lane
-// outside the mask reads or writes.
+// them again. Masked loads and stores take the short ends, and the heads that
+// align long inputs; no lane outside the mask is read or written.
 //
 // The functions carry a target attribute instead of the file being built with
 // -mavx512*, so no inline function from a header is compiled for AVX-512 here
@@ -33,8 +33,8 @@ namespace {
 constexpr __mmask64 kEveryLane = ~__mmask64{0};
 
 // The lanes below `count` (0 to 64).
-TEXT_TRANSFORM_DEMO_AVX512 inline __mmask64 FirstLanes(unsigned count) {
-    return _bzhi_u64(kEveryLane, count);
+TEXT_TRANSFORM_DEMO_AVX512 inline __mmask64 FirstLanes(std::size_t count) {
+    return _bzhi_u64(kEveryLane, static_cast<unsigned>(count));
 }
 
 // Byte `n` of the result is byte indices[n] % 64 of `table`. Written as the
@@ -56,18 +56,22 @@ TEXT_TRANSFORM_DEMO_AVX512 inline __m512i Load(const ByteVector& vector) {
 
 // Encoding ------------------------------------------------------------------
 
-constexpr int kEncodeBlockChars = 64;
-constexpr std::size_t kEncodeRoundBytes = kAvx512EncodeRoundBlocks * kAvx512EncodeBlockBytes;
+// Unsigned: a source's length is never negative here, and the divisions by
+// 3 then take the fewest instructions.
+constexpr std::size_t kEncodeBlockBytes = kAvx512EncodeBlockBytes;
+constexpr std::size_t kEncodeBlockChars = 64;
+constexpr std::size_t kEncodeRoundBlocks = kAvx512EncodeRoundBlocks;
+constexpr std::size_t kEncodeRoundBytes = kEncodeRoundBlocks * kEncodeBlockBytes;
 
 // Each group of three bytes a, b, c goes to a 32-bit element as bytes b, a,
 // c, b: its low half is then the 16-bit value a:b and its high half b:c,
 // which hold the first two and the last two 6-bit fields.
 constexpr ByteVector SpreadPattern() {
     ByteVector pattern{};
-    for (int group = 0; group < 16; ++group) {
-        const int a = 3 * group;
+    for (std::size_t group = 0; group < 16; ++group) {
+        const auto a = static_cast<char>(3 * group);
         pattern.bytes[4 * group] = static_cast<char>(a + 1);
-        pattern.bytes[4 * group + 1] = static_cast<char>(a);
+        pattern.bytes[4 * group + 1] = a;
         pattern.bytes[4 * group + 2] = static_cast<char>(a + 2);
         pattern.bytes[4 * group + 3] = static_cast<char>(a + 1);
     }
@@ -103,36 +107,40 @@ TEXT_TRANSFORM_DEMO_AVX512 inline void StoreText(char* out, __m512i text) {
 // Encodes `count` (0 to 16) whole groups at `in` through a masked load and
 // store.
 TEXT_TRANSFORM_DEMO_AVX512 inline void EncodeGroups(char* out, const unsigned char* in,
-                                                    unsigned count, __m512i alphabet) {
+                                                    std::size_t count, __m512i alphabet) {
     const __m512i bytes = _mm512_maskz_loadu_epi8(FirstLanes(3 * count), in);
     _mm512_mask_storeu_epi8(out, FirstLanes(4 * count), EncodeBlock(bytes, alphabet));
 }
 // The most bytes those groups take where they bring the text to a multiple
 // of 64.
-constexpr std::size_t kMostHeadBytes = 3 * 15;
+constexpr std::size_t kMostHeadBytes = std::size_t{3} * 15;
 
 // Encodes the last `length` bytes (0 to 48) at `in`, with their pad
 // characters and the NUL: bytes past the source read as zero bits, and a
 // character made of them alone becomes "=".
 TEXT_TRANSFORM_DEMO_AVX512 inline void EncodeEnd(char* out, const unsigned char* in,
-                                                 unsigned length, __m512i alphabet) {
-    const unsigned chars = (length + 2) / 3 * 4;
-    const unsigned charsOfBytes = (4 * length + 2) / 3;
-    const __m512i bytes = _mm512_maskz_loadu_epi8(FirstLanes(length), in);
+                                                 std::size_t length, __m512i alphabet) {
+    // In 32 bits, the divisions by 3 take the fewest instructions.
+    const auto bytes = static_cast<unsigned>(length);
+    const unsigned chars = (bytes + 2) / 3 * 4;
+    const unsigned charsOfBytes = (4 * bytes + 2) / 3;
+    const __m512i source = _mm512_maskz_loadu_epi8(FirstLanes(bytes), in);
     const __m512i text = _mm512_mask_blend_epi8(FirstLanes(charsOfBytes), _mm512_set1_epi8('='),
-                                                EncodeBlock(bytes, alphabet));
+                                                EncodeBlock(source, alphabet));
     _mm512_mask_storeu_epi8(out, FirstLanes(chars), text);
     out[chars] = '\0';
 }
 
 // Decoding ------------------------------------------------------------------
 
-constexpr int kDecodeBlockGroups = kAvx512DecodeBlockChars / 4;
-constexpr int kDecodeBlockBytes = 3 * kDecodeBlockGroups;
-constexpr int kDecodeRoundGroups = kAvx512DecodeRoundBlocks * kDecodeBlockGroups;
+constexpr std::ptrdiff_t kDecodeBlockChars = kAvx512DecodeBlockChars;
+constexpr std::ptrdiff_t kDecodeBlockGroups = kDecodeBlockChars / 4;
+constexpr std::ptrdiff_t kDecodeBlockBytes = 3 * kDecodeBlockGroups;
+constexpr std::ptrdiff_t kDecodeRoundBlocks = kAvx512DecodeRoundBlocks;
+constexpr std::ptrdiff_t kDecodeRoundGroups = kDecodeRoundBlocks * kDecodeBlockGroups;
 // A block's plain store writes 64 bytes, 16 past its own: the groups after it
 // must cover those, and dest[3G] the last of them.
-constexpr int kGroupsAfterAStoredBlock = 5;
+constexpr std::ptrdiff_t kGroupsAfterAStoredBlock = 5;
 
 // The values of the characters 0 to 127 in two registers, from
 // Base64DecodeTable: 0 to 63 in the alphabet, 64 outside it.
@@ -169,8 +177,8 @@ TEXT_TRANSFORM_DEMO_AVX512 inline bool AnyMarked(__m512i marks) {
 // first, in the low 48 lanes.
 constexpr ByteVector PackPattern() {
     ByteVector pattern{};
-    for (int group = 0; group < 16; ++group) {
-        for (int byte = 0; byte < 3; ++byte) {
+    for (std::size_t group = 0; group < 16; ++group) {
+        for (std::size_t byte = 0; byte < 3; ++byte) {
             pattern.bytes[3 * group + byte] = static_cast<char>(4 * group + 2 - byte);
         }
     }
@@ -194,28 +202,33 @@ TEXT_TRANSFORM_DEMO_AVX512 inline __m512i LoadChars(const unsigned char* in) {
 
 // The characters of `count` (0 to 16) whole groups at `in`, through a masked
 // load; lanes past them read as "A", which is in the alphabet.
-TEXT_TRANSFORM_DEMO_AVX512 inline __m512i LoadGroups(const unsigned char* in, unsigned count) {
-    return _mm512_mask_loadu_epi8(_mm512_set1_epi8('A'), FirstLanes(4 * count), in);
+TEXT_TRANSFORM_DEMO_AVX512 inline __m512i LoadGroups(const unsigned char* in,
+                                                     std::ptrdiff_t count) {
+    return _mm512_mask_loadu_epi8(_mm512_set1_epi8('A'),
+                                  FirstLanes(static_cast<std::size_t>(4 * count)), in);
 }
 
-TEXT_TRANSFORM_DEMO_AVX512 inline void StoreGroups(unsigned char* out, unsigned count,
+TEXT_TRANSFORM_DEMO_AVX512 inline void StoreGroups(unsigned char* out, std::ptrdiff_t count,
                                                    __m512i values) {
-    _mm512_mask_storeu_epi8(out, FirstLanes(3 * count), PackValues(values));
+    _mm512_mask_storeu_epi8(out, FirstLanes(static_cast<std::size_t>(3 * count)),
+                            PackValues(values));
 }
 
 // The most groups left for the end: two blocks and the last group.
-constexpr int kEndGroups = 2 * kDecodeBlockGroups + 1;
+constexpr std::ptrdiff_t kEndGroups = 2 * kDecodeBlockGroups + 1;
 
 // Decodes the `groups` whole groups (1 to 33) left at `in` but the last one,
 // in two blocks at most through masked loads and stores, with one alphabet
 // test for both; returns how many groups it decoded: all of them, or none
 // where a character lies outside the alphabet.
-TEXT_TRANSFORM_DEMO_AVX512 inline int DecodeEnd(unsigned char* out, const unsigned char* in,
-                                                unsigned groups, const ValueTable& table) {
-    const unsigned first = groups - 1 < kDecodeBlockGroups ? groups - 1 : kDecodeBlockGroups;
-    const unsigned second = groups - 1 - first;
+TEXT_TRANSFORM_DEMO_AVX512 inline std::ptrdiff_t DecodeEnd(unsigned char* out,
+                                                           const unsigned char* in,
+                                                           std::ptrdiff_t groups,
+                                                           const ValueTable& table) {
+    const std::ptrdiff_t first = groups - 1 < kDecodeBlockGroups ? groups - 1 : kDecodeBlockGroups;
+    const std::ptrdiff_t second = groups - 1 - first;
     const __m512i firstChars = LoadGroups(in, first);
-    const __m512i secondChars = LoadGroups(in + kAvx512DecodeBlockChars, second);
+    const __m512i secondChars = LoadGroups(in + kDecodeBlockChars, second);
     const __m512i firstValues = Values(firstChars, table);
     const __m512i secondValues = Values(secondChars, table);
     if (AnyMarked(Marks(_mm512_or_si512(firstChars, secondChars),
@@ -224,7 +237,7 @@ TEXT_TRANSFORM_DEMO_AVX512 inline int DecodeEnd(unsigned char* out, const unsign
     }
     StoreGroups(out, first, firstValues);
     StoreGroups(out + kDecodeBlockBytes, second, secondValues);
-    return static_cast<int>(groups - 1);
+    return groups - 1;
 }
 
 // Decodes from `in` on while the text's last group lies beyond, `groups`
@@ -234,35 +247,35 @@ TEXT_TRANSFORM_DEMO_AVX512 inline int DecodeEnd(unsigned char* out, const unsign
 // mark, its blocks are tested one by one, so that the blocks before the
 // marked one still take the vector path. It calls nothing, so that the
 // tables stay in registers and GCC needs no aligned stack frame for them.
-[[gnu::always_inline]] TEXT_TRANSFORM_DEMO_AVX512 inline int DecodeBlocksInAlphabet(
-    unsigned char* out, const unsigned char* in, int groups) {
+[[gnu::always_inline]] TEXT_TRANSFORM_DEMO_AVX512 inline std::ptrdiff_t DecodeBlocksInAlphabet(
+    unsigned char* out, const unsigned char* in, std::ptrdiff_t groups) {
     const ValueTable table = LoadValueTable();
-    int left = groups;
+    std::ptrdiff_t left = groups;
     // A long text first takes the groups that bring `in` to a multiple of
     // 64, so that each block's load reads one cache line, not two.
     if (left >= kDecodeBlockGroups + kDecodeRoundGroups + kGroupsAfterAStoredBlock) {
         const auto headGroups =
-            static_cast<unsigned>(-reinterpret_cast<std::uintptr_t>(in) % 64 / 4);
+            static_cast<std::ptrdiff_t>(-reinterpret_cast<std::uintptr_t>(in) % 64 / 4);
         const __m512i chars = LoadGroups(in, headGroups);
         const __m512i values = Values(chars, table);
         if (AnyMarked(Marks(chars, values))) return 0;
         StoreGroups(out, headGroups, values);
         in += 4 * headGroups;
         out += 3 * headGroups;
-        left -= static_cast<int>(headGroups);
+        left -= headGroups;
     }
     for (; left >= kDecodeRoundGroups + kGroupsAfterAStoredBlock; left -= kDecodeRoundGroups) {
-        __m512i values[kAvx512DecodeRoundBlocks];
+        __m512i values[kDecodeRoundBlocks];
         __m512i charsOr = _mm512_setzero_si512();
         __m512i valuesOr = _mm512_setzero_si512();
-        for (int n = 0; n < kAvx512DecodeRoundBlocks; ++n) {
-            const __m512i chars = LoadChars(in + n * kAvx512DecodeBlockChars);
+        for (std::ptrdiff_t n = 0; n < kDecodeRoundBlocks; ++n) {
+            const __m512i chars = LoadChars(in + n * kDecodeBlockChars);
             charsOr = _mm512_or_si512(charsOr, chars);
             values[n] = Values(chars, table);
             valuesOr = _mm512_or_si512(valuesOr, values[n]);
         }
         if (AnyMarked(Marks(charsOr, valuesOr))) break;
-        for (int n = 0; n < kAvx512DecodeRoundBlocks; ++n) {
+        for (std::ptrdiff_t n = 0; n < kDecodeRoundBlocks; ++n) {
             _mm512_storeu_si512(out + n * kDecodeBlockBytes, PackValues(values[n]));
         }
         in += kDecodeRoundGroups * 4;
@@ -275,15 +288,15 @@ TEXT_TRANSFORM_DEMO_AVX512 inline int DecodeEnd(unsigned char* out, const unsign
         const __m512i values = Values(chars, table);
         if (AnyMarked(Marks(chars, values))) return groups - left;
         _mm512_storeu_si512(out, PackValues(values));
-        in += kAvx512DecodeBlockChars;
+        in += kDecodeBlockChars;
         out += kDecodeBlockBytes;
     }
-    return groups - left + DecodeEnd(out, in, static_cast<unsigned>(left), table);
+    return groups - left + DecodeEnd(out, in, left, table);
 }
 
 // DecodeBlocksInAlphabet for the scalar code below, which calls it.
-[[gnu::noinline]] TEXT_TRANSFORM_DEMO_AVX512 int DecodeBlocksInAlphabetOutOfLine(
-    unsigned char* out, const unsigned char* in, int groups) {
+[[gnu::noinline]] TEXT_TRANSFORM_DEMO_AVX512 std::ptrdiff_t DecodeBlocksInAlphabetOutOfLine(
+    unsigned char* out, const unsigned char* in, std::ptrdiff_t groups) {
     return DecodeBlocksInAlphabet(out, in, groups);
 }
 
@@ -292,15 +305,16 @@ TEXT_TRANSFORM_DEMO_AVX512 inline int DecodeEnd(unsigned char* out, const unsign
 // block goes to the scalar formulas, which carry its value 64 into the
 // neighbouring bits exactly, and the blocks after it to the vector code
 // again. Holds no vector, so that its calls need no aligned stack frame.
-[[gnu::noinline]] char* DecodeFromAMarkedBlock(char* dest, const char* src, int groups,
-                                               int decoded) {
-    auto* out = reinterpret_cast<unsigned char*>(dest) + std::ptrdiff_t{3} * decoded;
-    const auto* in = reinterpret_cast<const unsigned char*>(src) + std::ptrdiff_t{4} * decoded;
-    int left = groups - decoded;
+[[gnu::noinline]] char* DecodeFromAMarkedBlock(char* dest, const char* src, std::ptrdiff_t groups,
+                                               std::ptrdiff_t decoded) {
+    auto* out = reinterpret_cast<unsigned char*>(dest) + 3 * decoded;
+    const auto* in = reinterpret_cast<const unsigned char*>(src) + 4 * decoded;
+    std::ptrdiff_t left = groups - decoded;
     while (left > 1) {
-        const int blockGroups = left - 1 < kDecodeBlockGroups ? left - 1 : kDecodeBlockGroups;
-        Base64DecodeGroups(out, in, blockGroups);
-        const int after =
+        const std::ptrdiff_t blockGroups =
+            left - 1 < kDecodeBlockGroups ? left - 1 : kDecodeBlockGroups;
+        Base64DecodeGroups(out, in, static_cast<int>(blockGroups));
+        const std::ptrdiff_t after =
             blockGroups + DecodeBlocksInAlphabetOutOfLine(out + 3 * blockGroups,
                                                           in + 4 * blockGroups, left - blockGroups);
         out += 3 * after;
@@ -315,20 +329,22 @@ TEXT_TRANSFORM_DEMO_AVX512 inline int DecodeEnd(unsigned char* out, const unsign
 // groups the vector code has decoded: with the last group, the scalar code's
 // with its pad test, where that code decoded all the others, and otherwise
 // from the block holding a character outside the alphabet on.
-inline char* DecodeLastGroup(char* dest, const char* src, int groups, int decoded) {
-    const int last = groups - 1;
+inline char* DecodeRest(char* dest, const char* src, std::ptrdiff_t groups,
+                        std::ptrdiff_t decoded) {
+    const std::ptrdiff_t last = groups - 1;
     if (decoded < last) return DecodeFromAMarkedBlock(dest, src, groups, decoded);
-    Base64DecodeLastGroup(reinterpret_cast<unsigned char*>(dest) + std::ptrdiff_t{3} * last,
-                          reinterpret_cast<const unsigned char*>(src) + std::ptrdiff_t{4} * last);
+    Base64DecodeLastGroup(reinterpret_cast<unsigned char*>(dest) + 3 * last,
+                          reinterpret_cast<const unsigned char*>(src) + 4 * last);
     return dest;
 }
 
 // Decodes a text of more than kEndGroups whole groups.
 [[gnu::noinline]] TEXT_TRANSFORM_DEMO_AVX512 char* DecodeLongText(char* dest, const char* src,
-                                                                  int groups) {
-    const int decoded = DecodeBlocksInAlphabet(reinterpret_cast<unsigned char*>(dest),
-                                               reinterpret_cast<const unsigned char*>(src), groups);
-    return DecodeLastGroup(dest, src, groups, decoded);
+                                                                  std::ptrdiff_t groups) {
+    const std::ptrdiff_t decoded =
+        DecodeBlocksInAlphabet(reinterpret_cast<unsigned char*>(dest),
+                               reinterpret_cast<const unsigned char*>(src), groups);
+    return DecodeRest(dest, src, groups, decoded);
 }
 
 }  // namespace
@@ -350,41 +366,40 @@ TEXT_TRANSFORM_DEMO_AVX512 char* Base64EncodeAvx512Vbmi(char* dest, const unsign
         // First the groups that bring `out` to a multiple of 64, where `dest`
         // is a multiple of 4, so that each block's store fills one cache
         // line rather than parts of two.
-        const auto headGroups =
-            static_cast<unsigned>(-reinterpret_cast<std::uintptr_t>(out) % 64 / 4);
+        const std::size_t headGroups = -reinterpret_cast<std::uintptr_t>(out) % 64 / 4;
         EncodeGroups(out, in, headGroups, alphabet);
         in += 3 * headGroups;
         out += 4 * headGroups;
         left -= 3 * headGroups;
         const std::size_t rounds = (left - 16) / kEncodeRoundBytes;
         for (const unsigned char* const end = in + rounds * kEncodeRoundBytes; in != end;) {
-            __m512i blocks[kAvx512EncodeRoundBlocks];
-            for (int n = 0; n < kAvx512EncodeRoundBlocks; ++n) {
-                blocks[n] = LoadSource(in + n * kAvx512EncodeBlockBytes);
+            __m512i blocks[kEncodeRoundBlocks];
+            for (std::size_t n = 0; n < kEncodeRoundBlocks; ++n) {
+                blocks[n] = LoadSource(in + n * kEncodeBlockBytes);
             }
-            for (int n = 0; n < kAvx512EncodeRoundBlocks; ++n) {
+            for (std::size_t n = 0; n < kEncodeRoundBlocks; ++n) {
                 StoreText(out + n * kEncodeBlockChars, EncodeBlock(blocks[n], alphabet));
             }
             in += kEncodeRoundBytes;
-            out += kAvx512EncodeRoundBlocks * kEncodeBlockChars;
+            out += kEncodeRoundBlocks * kEncodeBlockChars;
         }
         left -= rounds * kEncodeRoundBytes;
     }
-    for (; left >= 64; left -= kAvx512EncodeBlockBytes) {
+    for (; left >= 64; left -= kEncodeBlockBytes) {
         StoreText(out, EncodeBlock(LoadSource(in), alphabet));
-        in += kAvx512EncodeBlockBytes;
+        in += kEncodeBlockBytes;
         out += kEncodeBlockChars;
     }
     // The last 0 to 63 bytes: a block more through a masked load where more
     // than 48 are left, then the end.
-    if (left > kAvx512EncodeBlockBytes) {
-        const __m512i bytes = _mm512_maskz_loadu_epi8(FirstLanes(kAvx512EncodeBlockBytes), in);
+    if (left > kEncodeBlockBytes) {
+        const __m512i bytes = _mm512_maskz_loadu_epi8(FirstLanes(kEncodeBlockBytes), in);
         StoreText(out, EncodeBlock(bytes, alphabet));
-        in += kAvx512EncodeBlockBytes;
+        in += kEncodeBlockBytes;
         out += kEncodeBlockChars;
-        left -= kAvx512EncodeBlockBytes;
+        left -= kEncodeBlockBytes;
     }
-    EncodeEnd(out, in, static_cast<unsigned>(left), alphabet);
+    EncodeEnd(out, in, left, alphabet);
     return dest;
 }
 
@@ -394,16 +409,16 @@ TEXT_TRANSFORM_DEMO_AVX512 char* Base64EncodeAvx512Vbmi(char* dest, const unsign
 // aligned one for its vectors. A short text takes the end's two blocks
 // alone, with few values live, for the fewest instructions.
 TEXT_TRANSFORM_DEMO_AVX512 char* Base64DecodeAvx512Vbmi(char* dest, const char* src, int srcLen) {
-    const int groups = srcLen > 0 ? srcLen / 4 : 0;
+    const std::ptrdiff_t groups = srcLen > 0 ? srcLen / 4 : 0;
     if (groups == 0) {
         *dest = '\0';
         return dest;
     }
     if (groups > kEndGroups) return DecodeLongText(dest, src, groups);
-    const int decoded = DecodeEnd(reinterpret_cast<unsigned char*>(dest),
-                                  reinterpret_cast<const unsigned char*>(src),
-                                  static_cast<unsigned>(groups), LoadValueTable());
-    return DecodeLastGroup(dest, src, groups, decoded);
+    const std::ptrdiff_t decoded =
+        DecodeEnd(reinterpret_cast<unsigned char*>(dest),
+                  reinterpret_cast<const unsigned char*>(src), groups, LoadValueTable());
+    return DecodeRest(dest, src, groups, decoded);
 }
 
 }  // namespace text_transform_demo

@@ -104,22 +104,25 @@ char* Base64DecodeAvx2(char* dest, const char* src, int srcLen);
 
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX512
 
-// The encoder's block: 48 source bytes become 64 characters. Whole blocks are
-// read and written exactly; the last 1 to 48 bytes, and every shorter source,
-// go through masked loads and stores, pad characters included.
+// The encoder's block: 48 source bytes become 64 characters. A block's plain
+// load reads 16 bytes past it, so plain loads run while 64 bytes remain; the
+// last 1 to 63 bytes, pad characters and NUL included, and every shorter
+// source, go through masked loads and stores.
 constexpr int kAvx512EncodeBlockBytes = 48;
-// Long sources go in counted rounds of this many blocks while a whole round
-// and 16 bytes remain (a block's plain load reads 64 bytes).
+// Long sources first take the groups that bring the text to a multiple of 64
+// bytes, then go in counted rounds of this many blocks.
 constexpr int kAvx512EncodeRoundBlocks = 4;
 
 // The decoder's block: 64 characters (16 groups) become 48 bytes, stored as
-// 64 with 16 bytes after them that later code overwrites, while 21 groups
-// remain, so that the store stays within dest[3G]; nearer the end, blocks and
-// the rest go through masked loads and stores. The last group, with its pad
-// test, always goes to the scalar code. A block holding any character outside
-// the alphabet is decoded by the scalar formulas.
+// 64 with 16 bytes after them that later code overwrites, while more than 33
+// groups remain (the store must stay within dest[3G]); the last two blocks
+// at most go through masked loads and stores with one alphabet test, and so
+// does every text of up to 33 groups. The last group, with its pad test,
+// always goes to the scalar code. A block holding any character outside the
+// alphabet is decoded by the scalar formulas.
 constexpr int kAvx512DecodeBlockChars = 64;
-// Long texts go in rounds of this many blocks, with one alphabet test each.
+// Long texts first take the groups that bring the text to a multiple of 64
+// bytes, then go in rounds of this many blocks, with one alphabet test each.
 constexpr int kAvx512DecodeRoundBlocks = 4;
 
 // Both MUST run only on a CPU with AVX-512 F, BW and VBMI and BMI2 (the

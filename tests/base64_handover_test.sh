@@ -34,7 +34,8 @@ fi
 if [ "$tool" = ptrace ]; then
     expected=$("$program" expected)
     if [ "$expected" != "AVX-512 VBMI" ]; then
-        echo "this CPU lacks one of AVX-512 F, BW, VBMI and BMI2 (it calls for the $expected path): nothing to compare with the AVX2 path"
+        echo "this CPU lacks one of AVX-512 F, BW, VBMI and BMI2 (it calls for the $expected" \
+            "path): nothing to compare with the AVX2 path"
         exit 77
     fi
     peer=avx2 length=4096 most="half" divisor=2

@@ -66,7 +66,7 @@ per_call() {
         local status=0
         "$counter" "$program" traced "$1" "$2" "$length" >"$scratch/count" || status=$?
         if [ "$status" -eq 77 ]; then
-            cat "$scratch/count"
+            cat "$scratch/count" >&2 # the reason, past the command substitution
             exit 77
         fi
         [ "$status" -eq 0 ] || exit "$status"

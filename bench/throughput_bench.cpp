@@ -56,10 +56,10 @@ struct Buffers {
 };
 
 // How far apart a buffer of `count` bytes and the one after it lie: 2 KiB
-// apart modulo 4 KiB. At a distance a few bytes above a multiple of 4 KiB,
-// the loads from one would wait on unrelated stores to the other; on Zen 5
-// that makes a 256-byte encode four times slower. memcpy's source and
-// destination lie as far apart.
+// apart modulo 4 KiB. At a distance near a multiple of 4 KiB, a CPU that
+// matches loads against earlier stores by their low 12 address bits would
+// make the loads from one wait on unrelated stores to the other. memcpy's
+// source and destination lie as far apart.
 std::size_t CopyDistance(std::size_t count) { return (count + 4095) / 4096 * 4096 + 2048; }
 
 // The codec's buffers in one area: each is the source of the one after it,

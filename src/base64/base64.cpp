@@ -129,15 +129,16 @@ char* Decode(char* dest, const char* src, int srcLen) {
 
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
 
-// The x86-64 path that this CPU runs, the fastest first. The AVX-512 path
-// needs the features its target attribute names. The run-time library
-// (libgcc, or compiler-rt) reports an AVX-512 feature only where XGETBV shows
-// that the operating system saves the mask and ZMM registers, and AVX2 only
-// where it saves the YMM registers, so a feature reported here can be used.
-// The explicit initialisation matters when a caller's static constructor runs
-// the codec before the run-time library has read the CPU's features.
+// The x86-64 paths, the fastest first.
 enum class X86Path : unsigned char { kUnknown, kAvx512Vbmi, kAvx2, kScalar };
 
+// The fastest path this CPU runs. The AVX-512 path needs every feature its
+// target attribute names. This relies on the run-time library (libgcc, or
+// compiler-rt) reporting an AVX-512 feature only where XGETBV shows that the
+// operating system saves the mask and ZMM registers, and AVX2 only where it
+// saves the YMM registers, as both do. The explicit initialisation matters
+// when a caller's static constructor runs the codec before the run-time
+// library has read the CPU's features.
 X86Path CpuX86Path() {
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&

@@ -385,6 +385,9 @@ TEXT_TRANSFORM_DEMO_AVX512 char* Base64EncodeAvx512Vbmi(char* dest, const unsign
         }
         left -= rounds * kEncodeRoundBytes;
     }
+    // At most four blocks: Clang would count them with a division first and
+    // unroll the loop, which costs short sources more than it saves.
+#pragma GCC unroll 1
     for (; left >= 64; left -= kEncodeBlockBytes) {
         StoreText(out, EncodeBlock(LoadSource(in), alphabet));
         in += kEncodeBlockBytes;

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Throughput of the codec and the cipher beside OpenSSL's. Each set of peers
 // runs on the same buffers; bytes per second count the plain bytes: the
-// encoder's source, the decoder's output, the cipher's text. Both paths of the
-// codec are measured, and memcpy of exactly the bytes each codec writes.
+// encoder's source, the decoder's output, the cipher's text. Every path of the
+// codec that the CPU runs is measured alone beside the public functions, and
+// memcpy of exactly the bytes each codec writes.
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "base64_paths.h"
+#include "expected_path.h"
 #include "text_transform_demo/base64.h"
 #include "text_transform_demo/rc4.h"
 
@@ -33,31 +35,57 @@ std::string KeyOf(const benchmark::State& state) {
     return std::string(kKeyBytes, static_cast<std::size_t>(state.range(1)));
 }
 
+// `count` elements of a buffer that BuffersFor places.
+template <typename T>
+struct Placed {
+    T* start = nullptr;
+    std::size_t count = 0;
+
+    T* data() const { return start; }
+    std::size_t size() const { return count; }
+};
+
 struct Buffers {
-    std::vector<unsigned char> bytes;      // the plain bytes, none of them NUL
-    std::vector<char> text;                // their Base64 text and its NUL
-    std::vector<char> decoded;             // room for the decoder's output
+    std::vector<char> codecArea;           // holds the three buffers below
+    Placed<unsigned char> bytes;           // the plain bytes, none of them NUL
+    Placed<char> text;                     // their Base64 text and its NUL
+    Placed<char> decoded;                  // room for the decoder's output
     std::vector<char> cipherText;          // the bytes again, as a NUL-terminated text
     std::vector<unsigned char> rc4Output;  // OpenSSL's RC4 of them, kept apart
     std::vector<char> copyArea;            // memcpy's source and destination
 };
 
-// memcpy of `count` bytes, as many as a codec writes, between two buffers of
-// its own set up once. They lie 2 KiB apart modulo 4 KiB: at a distance near
-// a multiple of 4 KiB, the copy's loads would wait on unrelated stores.
+// How far apart a buffer of `count` bytes and the one after it lie: 2 KiB
+// apart modulo 4 KiB. At a distance near a multiple of 4 KiB, a CPU that
+// matches loads against earlier stores by their low 12 address bits would
+// make the loads from one wait on unrelated stores to the other. memcpy's
+// source and destination lie as far apart.
 std::size_t CopyDistance(std::size_t count) { return (count + 4095) / 4096 * 4096 + 2048; }
+
+// The codec's buffers in one area: each is the source of the one after it,
+// the bytes the encoder's, the text the decoder's.
+void PlaceCodecBuffers(Buffers& buffers, std::size_t length) {
+    const std::size_t textSize = 4 * ((length + 2) / 3) + 1;
+    const std::size_t decodedSize = 3 * (textSize - 1) / 4 + 1;
+    const std::size_t textOffset = CopyDistance(length);
+    const std::size_t decodedOffset = textOffset + CopyDistance(textSize);
+    buffers.codecArea.resize(decodedOffset + decodedSize);
+    char* area = buffers.codecArea.data();
+    buffers.bytes = {reinterpret_cast<unsigned char*>(area), length};
+    buffers.text = {area + textOffset, textSize};
+    buffers.decoded = {area + decodedOffset, decodedSize};
+}
 
 Buffers& BuffersFor(std::size_t length) {
     static std::map<std::size_t, Buffers> cache;
     Buffers& buffers = cache[length];
-    if (buffers.bytes.empty()) {
+    if (buffers.codecArea.empty()) {
+        PlaceCodecBuffers(buffers, length);
         for (std::size_t n = 0; n < length; ++n) {
-            buffers.bytes.push_back(static_cast<unsigned char>(1 + n * 131 % 255));
+            buffers.bytes.data()[n] = static_cast<unsigned char>(1 + n * 131 % 255);
         }
-        buffers.text.resize(4 * ((length + 2) / 3) + 1);
         Base64Encode(buffers.text.data(), buffers.bytes.data(), static_cast<int>(length));
-        buffers.decoded.resize(3 * (buffers.text.size() - 1) / 4 + 1);
-        buffers.cipherText.assign(buffers.bytes.begin(), buffers.bytes.end());
+        buffers.cipherText.assign(buffers.bytes.data(), buffers.bytes.data() + length);
         buffers.cipherText.push_back('\0');
         buffers.rc4Output.resize(length);
         buffers.copyArea.resize(CopyDistance(buffers.text.size()) + buffers.text.size());
@@ -184,20 +212,39 @@ void BM_Base64DecodeIntoCallersString(benchmark::State& state) {
     CountBytes(state);
 }
 
+// Each vector path alone, where the CPU has what it needs, whichever path the
+// public functions take.
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
 void BM_Base64EncodeAvx2(benchmark::State& state) {
-    if (ttd::Base64PublicPath() != ttd::Base64Path::kAvx2) {
+    if (!CpuRunsAvx2Path()) {
         state.SkipWithError("this CPU has no AVX2");
         return;
     }
     RunEncoder(state, ttd::Base64EncodeAvx2);
 }
 void BM_Base64DecodeAvx2(benchmark::State& state) {
-    if (ttd::Base64PublicPath() != ttd::Base64Path::kAvx2) {
+    if (!CpuRunsAvx2Path()) {
         state.SkipWithError("this CPU has no AVX2");
         return;
     }
     RunDecoder(state, ttd::Base64DecodeAvx2);
+}
+#endif
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX512
+constexpr char kNoAvx512Vbmi[] = "this CPU lacks one of AVX-512 F, BW, VBMI and BMI2";
+void BM_Base64EncodeAvx512Vbmi(benchmark::State& state) {
+    if (!CpuRunsAvx512VbmiPath()) {
+        state.SkipWithError(kNoAvx512Vbmi);
+        return;
+    }
+    RunEncoder(state, ttd::Base64EncodeAvx512Vbmi);
+}
+void BM_Base64DecodeAvx512Vbmi(benchmark::State& state) {
+    if (!CpuRunsAvx512VbmiPath()) {
+        state.SkipWithError(kNoAvx512Vbmi);
+        return;
+    }
+    RunDecoder(state, ttd::Base64DecodeAvx512Vbmi);
 }
 #endif
 
@@ -232,11 +279,14 @@ void BM_OpenSSL_RC4(benchmark::State& state) {
 
 }  // namespace
 
-#define CODEC_SIZES Arg(64)->Arg(4 << 10)->Arg(48 << 10)->Arg(1 << 20)
+#define CODEC_SIZES Arg(48)->Arg(64)->Arg(4 << 10)->Arg(48 << 10)->Arg(1 << 20)
 BENCHMARK(BM_Base64Encode)->CODEC_SIZES;
 BENCHMARK(BM_Base64EncodeScalar)->CODEC_SIZES;
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
 BENCHMARK(BM_Base64EncodeAvx2)->CODEC_SIZES;
+#endif
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX512
+BENCHMARK(BM_Base64EncodeAvx512Vbmi)->CODEC_SIZES;
 #endif
 BENCHMARK(BM_EVP_EncodeBlock)->CODEC_SIZES;
 BENCHMARK(BM_MemcpyEncodedText)->CODEC_SIZES;
@@ -244,6 +294,9 @@ BENCHMARK(BM_Base64Decode)->CODEC_SIZES;
 BENCHMARK(BM_Base64DecodeScalar)->CODEC_SIZES;
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
 BENCHMARK(BM_Base64DecodeAvx2)->CODEC_SIZES;
+#endif
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX512
+BENCHMARK(BM_Base64DecodeAvx512Vbmi)->CODEC_SIZES;
 #endif
 BENCHMARK(BM_EVP_DecodeBlock)->CODEC_SIZES;
 BENCHMARK(BM_MemcpyDecodedBytes)->CODEC_SIZES;
@@ -261,9 +314,8 @@ BENCHMARK(BM_CRC4_Crypt)->RC4_CASES;
 BENCHMARK(BM_OpenSSL_RC4)->RC4_CASES;
 
 int main(int argc, char** argv) {
-    const bool avx2 = ttd::Base64PublicPath() == ttd::Base64Path::kAvx2;
     benchmark::AddCustomContext("Base64Encode and Base64Decode take",
-                                avx2 ? "the AVX2 path" : "the scalar path");
+                                std::string("the ") + PathName(ttd::Base64PublicPath()) + " path");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -4,17 +4,27 @@
 // in bench/):
 //
 //   PROGRAM path                         prints the public functions' path
-//   PROGRAM encode|decode public|scalar LENGTH CALLS
+//   PROGRAM expected                     prints the path this CPU's features
+//                                        call for
+//   PROGRAM encode|decode PATH LENGTH CALLS
 //                                        makes CALLS calls of one function
+//   PROGRAM traced encode|decode PATH LENGTH
+//                                        makes one call, then one between
+//                                        two breakpoints (x86-64)
 //   PROGRAM marked                       makes one call of each function at
 //                                        each length below, each right after
 //                                        a call of InstructionCountMark
 //
-// In the first two forms LENGTH counts the source bytes of the encoder and
-// the output bytes of the decoder (its text has 4/3 as many characters), so
-// that a counter run on two call counts gives the instructions of the calls
-// alone. In the marked form an encoder's length counts source bytes and a
-// decoder's counts text characters; the counter notes its count at each
+// PATH is public, scalar, or a vector path alone: avx2 or avx512 on x86-64,
+// which MUST run only where the CPU has what the path needs. In the calls
+// and traced forms LENGTH counts the source bytes of the encoder and the
+// output bytes of the decoder (its text has 4/3 as many characters), so that
+// a counter run on two call counts gives the instructions of the calls
+// alone. The traced form is for ptrace_count, which counts the instructions
+// between the breakpoints: the second call and the setting up of its
+// arguments; the first call binds symbols and reads the CPU's features.
+// Without a tracer, the first breakpoint ends the program. In the marked form an encoder's length
+// counts source bytes and a decoder's counts text characters; the counter notes its count at each
 // mark, so that one run gives the instructions of every call. It prints one
 // line per length, in the order of the calls:
 //
@@ -44,8 +54,34 @@ namespace ttd = text_transform_demo;
 using Encoder = char* (*)(char*, const unsigned char*, int);
 using Decoder = char* (*)(char*, const char*, int);
 
+struct Codec {
+    const char* path;
+    Encoder encode;
+    Decoder decode;
+};
+
+constexpr Codec kCodecs[] = {
+    {"public", Base64Encode, Base64Decode},
+    {"scalar", ttd::Base64EncodeScalar, ttd::Base64DecodeScalar},
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
+    {"avx2", ttd::Base64EncodeAvx2, ttd::Base64DecodeAvx2},
+#endif
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX512
+    {"avx512", ttd::Base64EncodeAvx512Vbmi, ttd::Base64DecodeAvx512Vbmi},
+#endif
+};
+
+const Codec* CodecOf(const char* path) {
+    for (const Codec& codec : kCodecs) {
+        if (std::strcmp(codec.path, path) == 0) return &codec;
+    }
+    return nullptr;
+}
+
 int Usage() {
-    std::fprintf(stderr, "usage: path | encode|decode public|scalar LENGTH CALLS | marked\n");
+    std::fprintf(stderr,
+                 "usage: path | expected | encode|decode PATH LENGTH CALLS"
+                 " | traced encode|decode PATH LENGTH | marked\n");
     return 2;
 }
 
@@ -62,25 +98,50 @@ struct Input {
     std::vector<char> text;
 };
 
-int MakeCalls(const char* codec, const char* path, int length, int calls) {
-    const bool encode = std::strcmp(codec, "encode") == 0;
-    const bool scalar = std::strcmp(path, "scalar") == 0;
-    const Input input(length / 3 * 3);
+// One call of the codec on `input`, into `out`.
+void Call(bool encode, const Codec& codec, const Input& input, std::vector<char>& out) {
     const int sourceLength = static_cast<int>(input.bytes.size());
-    std::vector<char> out(input.text.size());
-    for (int call = 0; call < calls; ++call) {
-        if (encode) {
-            (scalar ? ttd::Base64EncodeScalar : Base64Encode)(out.data(), input.bytes.data(),
-                                                              sourceLength);
-        } else {
-            (scalar ? ttd::Base64DecodeScalar : Base64Decode)(out.data(), input.text.data(),
-                                                              sourceLength / 3 * 4);
-        }
+    if (encode) {
+        codec.encode(out.data(), input.bytes.data(), sourceLength);
+    } else {
+        codec.decode(out.data(), input.text.data(), sourceLength / 3 * 4);
     }
-    // What the calls wrote is read, so that none of them can be left out.
+}
+
+// What the calls wrote is read, so that none of them can be left out.
+void Read(const std::vector<char>& out) {
     const volatile char written = out[0];
     static_cast<void>(written);
+}
+
+int MakeCalls(const char* direction, const char* path, int length, int calls) {
+    const Codec* const codec = CodecOf(path);
+    if (codec == nullptr) return Usage();
+    const bool encode = std::strcmp(direction, "encode") == 0;
+    const Input input(length / 3 * 3);
+    std::vector<char> out(input.text.size());
+    for (int call = 0; call < calls; ++call) Call(encode, *codec, input, out);
+    Read(out);
     return 0;
+}
+
+int MakeTracedCall([[maybe_unused]] const char* direction, [[maybe_unused]] const char* path,
+                   [[maybe_unused]] int length) {
+#ifdef __x86_64__
+    const Codec* const codec = CodecOf(path);
+    if (codec == nullptr) return Usage();
+    const bool encode = std::strcmp(direction, "encode") == 0;
+    const Input input(length / 3 * 3);
+    std::vector<char> out(input.text.size());
+    Call(encode, *codec, input, out);
+    __asm__ volatile("int3" ::: "memory");
+    Call(encode, *codec, input, out);
+    __asm__ volatile("int3" ::: "memory");
+    Read(out);
+    return 0;
+#else
+    return Usage();
+#endif
 }
 
 // The lengths of the marked calls, short ones as bench/count_instructions.sh
@@ -96,7 +157,8 @@ constexpr int kLongLength = 1024;
 // takes a vector block; 0 where it has none.
 int FirstBlockLength([[maybe_unused]] ttd::Base64Path path, [[maybe_unused]] bool encode) {
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
-    if (path == ttd::Base64Path::kAvx2) {
+    // The AVX-512 path takes over from the same lengths as the AVX2 one.
+    if (path == ttd::Base64Path::kAvx2 || path == ttd::Base64Path::kAvx512Vbmi) {
         return encode ? ttd::kAvx2EncodeMinLength : 4 * ttd::kAvx2DecodeMinGroups;
     }
 #endif
@@ -186,8 +248,7 @@ int MakeMarkedCalls() {
         Run(call, input, out);
     }
     InstructionCountMark();
-    const volatile char written = out[0];
-    static_cast<void>(written);
+    Read(out);
     return 0;
 }
 
@@ -198,7 +259,14 @@ int main(int argc, char** argv) {
         std::printf("%s\n", PathName(ttd::Base64PublicPath()));
         return 0;
     }
+    if (argc == 2 && std::strcmp(argv[1], "expected") == 0) {
+        std::printf("%s\n", PathName(ExpectedPublicPath()));
+        return 0;
+    }
     if (argc == 2 && std::strcmp(argv[1], "marked") == 0) return MakeMarkedCalls();
     if (argc != 5) return Usage();
+    if (std::strcmp(argv[1], "traced") == 0) {
+        return MakeTracedCall(argv[2], argv[3], std::atoi(argv[4]));
+    }
     return MakeCalls(argv[1], argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
 }

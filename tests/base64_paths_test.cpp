@@ -80,13 +80,27 @@ struct Path {
     Decoder decode;
 };
 
+// The vector paths that this build has and this CPU cannot run, each with
+// the reason; filled by PathsThatRun().
+std::vector<std::string> pathsLeftOut;
+
 // The scalar reference first, then each vector path that this build has and
-// this CPU runs, then the public functions.
+// this CPU runs, chosen by the CPU's features, then the public functions.
 std::vector<Path> PathsThatRun() {
     std::vector<Path> paths = {{"scalar", ttd::Base64EncodeScalar, ttd::Base64DecodeScalar}};
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
-    if (ExpectedPublicPath() == ttd::Base64Path::kAvx2) {
+    if (CpuRunsAvx2Path()) {
         paths.push_back({"AVX2", ttd::Base64EncodeAvx2, ttd::Base64DecodeAvx2});
+    } else {
+        pathsLeftOut.emplace_back("AVX2: this CPU has no AVX2");
+    }
+#endif
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX512
+    if (CpuRunsAvx512VbmiPath()) {
+        paths.push_back({"AVX-512 VBMI", ttd::Base64EncodeAvx512Vbmi, ttd::Base64DecodeAvx512Vbmi});
+    } else {
+        pathsLeftOut.emplace_back(
+            "AVX-512 VBMI: this CPU lacks one of AVX-512 F, BW, VBMI and BMI2");
     }
 #endif
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_NEON
@@ -97,6 +111,14 @@ std::vector<Path> PathsThatRun() {
 }
 
 const std::vector<Path> kPaths = PathsThatRun();
+
+// Every other test here covers the paths of kPaths alone: this one says which
+// paths of the build they leave out on this CPU, and why.
+TEST(Base64PathsThatRunTest, EveryVectorPathOfTheBuild) {
+    std::string leftOut;
+    for (const std::string& reason : pathsLeftOut) leftOut += "\n  " + reason;
+    if (!leftOut.empty()) GTEST_SKIP() << "the tests here leave out:" << leftOut;
+}
 
 // Every path encodes the first `srcLen` bytes at `src` as the scalar one does.
 void ExpectEncodersAgree(const unsigned char* src, int srcLen) {
@@ -126,6 +148,10 @@ std::vector<DecodeBlock> VectorDecodeBlocks() {
     std::vector<DecodeBlock> blocks;
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
     blocks.push_back({ttd::kAvx2DecodeBlockChars / 4, ttd::kAvx2DecodeMinGroups});
+#endif
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX512
+    // A whole block before the last group, through masked loads and stores.
+    blocks.push_back({ttd::kAvx512DecodeBlockChars / 4, ttd::kAvx512DecodeBlockChars / 4 + 1});
 #endif
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_NEON
     blocks.push_back({ttd::kNeonDecodeBlockChars / 4, ttd::kNeonDecodeMinGroups});
@@ -281,14 +307,27 @@ TEST_F(Base64PathsTest, DecodersAgreeOnGarbage) {
 }
 
 // Every length up to 200 bytes: several blocks of every path, and for the
-// AVX2 encoder a round and the steps after it; then, for that encoder, the
-// lengths around two rounds and around two rounds and a block.
+// AVX2 encoder a round and the steps after it; then the lengths around the
+// edges of longer rounds: for the AVX2 encoder, two rounds and two rounds and
+// a block; for the AVX-512 encoder, one round, two, and two and a block; for
+// the AVX-512 decoder, the fewest groups of one round and of two.
 std::vector<int> GuardedLengths() {
     std::vector<int> lengths;
     for (int length = 0; length <= 200; ++length) lengths.push_back(length);
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
     const int twoRounds = ttd::kAvx2EncodeBlockBytes * (1 + 2 * ttd::kAvx2EncodeRoundBlocks) + 4;
     for (int edge : {twoRounds, twoRounds + ttd::kAvx2EncodeBlockBytes}) {
+        for (int length = edge - 3; length <= edge + 3; ++length) lengths.push_back(length);
+    }
+#endif
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX512
+    // A round's plain loads read 16 bytes past it; a decoder round's stores
+    // write 16 bytes past it, which 5 more groups must cover.
+    const int encodeRound = ttd::kAvx512EncodeRoundBlocks * ttd::kAvx512EncodeBlockBytes;
+    const int decodeRoundGroups = ttd::kAvx512DecodeRoundBlocks * ttd::kAvx512DecodeBlockChars / 4;
+    for (int edge : {encodeRound + 16, 2 * encodeRound + 16,
+                     2 * encodeRound + 16 + ttd::kAvx512EncodeBlockBytes,
+                     3 * (decodeRoundGroups + 5), 3 * (2 * decodeRoundGroups + 5)}) {
         for (int length = edge - 3; length <= edge + 3; ++length) lengths.push_back(length);
     }
 #endif
@@ -339,6 +378,60 @@ TEST_F(Base64PathsTest, DecodersAgreeOnUniformBlocksOfEveryAlphabetCharacter) {
                 const std::string text(4 * static_cast<std::size_t>(groups), c);
                 ExpectDecodersAgree(ExactCopy(text).get(), static_cast<int>(text.size()));
             }
+        }
+    }
+}
+
+// Long texts go in rounds of several blocks with one alphabet test: one
+// character outside the alphabet at each place of a text of a head, rounds
+// and blocks after them, of each kind such a test must tell apart: below
+// 0x80 ("=", NUL, "@"), and from 0x80 up with the low 7 bits of an alphabet
+// character, which a 128-entry look-up reads as that character.
+TEST_F(Base64PathsTest, DecodersAgreeOnOneByteOutsideTheAlphabetInALongText) {
+    const std::string text = TextOf(RandomBytes(random_, 3 * 150 - 1));  // 150 groups
+    const std::unique_ptr<unsigned char[]> src = ExactCopy(text);
+    for (std::size_t place = 0; place < text.size(); ++place) {
+        for (int byte : {int{'='}, int{'\0'}, int{'@'}, 0x80 | 'A', 0x80 | '/', 0x80 | 'z'}) {
+            std::memcpy(src.get(), text.data(), text.size());
+            src[place] = static_cast<unsigned char>(byte);
+            SCOPED_TRACE("byte " + std::to_string(byte) + " at " + std::to_string(place));
+            ExpectDecodersAgree(src.get(), static_cast<int>(text.size()));
+            if (HasFailure()) return;
+        }
+    }
+}
+
+// Long inputs start with a head of groups that brings a vector path's loads
+// or stores to a multiple of 64 bytes: every offset within 64 bytes, for the
+// source and the destination at once, of sources and texts with a head and
+// rounds after it, with nothing written around them.
+TEST_F(Base64PathsTest, PathsAgreeAtEveryOffsetWithinACacheLine) {
+    const std::string bytes = RandomBytes(random_, 600);
+    const std::string text = TextOf(bytes);
+    std::vector<unsigned char> source(64 + text.size());
+    for (std::size_t offset = 0; offset < 64; ++offset) {
+        SCOPED_TRACE("offset " + std::to_string(offset));
+        unsigned char* const at = source.data() + offset;
+        for (const Path& path : kPaths) {
+            SCOPED_TRACE(path.name);
+            std::vector<char> block(offset + text.size() + 1 + kGuardLength, kJunk);
+            std::copy(bytes.begin(), bytes.end(), at);
+            path.encode(block.data() + offset, at, static_cast<int>(bytes.size()));
+            EXPECT_EQ(std::string(block.data() + offset), text);
+            EXPECT_EQ(std::string(block.data(), offset), std::string(offset, kJunk));
+            EXPECT_EQ(std::string(block.end() - kGuardLength, block.end()),
+                      std::string(kGuardLength, kJunk));
+
+            std::fill(block.begin(), block.end(), kJunk);
+            std::copy(text.begin(), text.end(), at);
+            path.decode(block.data() + offset, reinterpret_cast<const char*>(at),
+                        static_cast<int>(text.size()));
+            EXPECT_EQ(std::string(block.data() + offset, bytes.size()), bytes);
+            EXPECT_EQ(block[offset + bytes.size()], '\0');
+            EXPECT_EQ(std::string(block.data(), offset), std::string(offset, kJunk));
+            EXPECT_EQ(std::string(block.begin() + static_cast<long>(offset + bytes.size() + 1),
+                                  block.end()),
+                      std::string(text.size() - bytes.size() + kGuardLength, kJunk));
         }
     }
 }

@@ -2,6 +2,7 @@
 #include "text_transform_demo/base64.h"
 
 #include <atomic>
+#include <cstddef>
 
 #include "base64_paths.h"
 
@@ -77,64 +78,107 @@ char* Encode(char* dest, const unsigned char* src, int srcLen) {
 template <bool kMayUseVectorPath>
 char* Decode(char* dest, const char* src, int srcLen) {
     const int groups = srcLen > 0 ? srcLen / 4 : 0;
-    if (groups > 0) {
+    if (groups == 0) {
+        *dest = '\0';
+        return dest;
+    }
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
-        if (kMayUseVectorPath && groups >= kAvx2DecodeMinGroups) {
-            return DecodeLongText(dest, src, srcLen);
-        }
+    if (kMayUseVectorPath && groups >= kAvx2DecodeMinGroups) {
+        return DecodeLongText(dest, src, srcLen);
+    }
 #endif
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_NEON
-        if (kMayUseVectorPath && groups >= kNeonDecodeMinGroups) {
-            return Base64DecodeNeon(dest, src, srcLen);
-        }
+    if (kMayUseVectorPath && groups >= kNeonDecodeMinGroups) {
+        return Base64DecodeNeon(dest, src, srcLen);
+    }
 #endif
-        Base64DecodeGroups(reinterpret_cast<unsigned char*>(dest),
-                           reinterpret_cast<const unsigned char*>(src), groups);
-    }
-
-    // Clearing from the first padded byte on also erases what the pad
-    // characters' value 64 fed into the last group.
-    const int end = 3 * groups;
-    const int kept = groups > 0 ? end - Base64PaddedBytes(&src[4 * groups - 4]) : 0;
-    for (int n = kept; n <= end; ++n) {
-        dest[n] = '\0';
-    }
+    auto* out = reinterpret_cast<unsigned char*>(dest);
+    const auto* in = reinterpret_cast<const unsigned char*>(src);
+    const int last = groups - 1;
+    Base64DecodeGroups(out, in, last);
+    Base64DecodeLastGroup(out + std::ptrdiff_t{3} * last, in + std::ptrdiff_t{4} * last);
     return dest;
 }
 
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
 
-// The explicit initialisation matters when a caller's static constructor runs
-// the codec before the run-time library has read the CPU's features.
-bool CpuHasAvx2() {
+// The x86-64 paths, the fastest first.
+enum class X86Path : unsigned char { kUnknown, kAvx512Vbmi, kAvx2, kScalar };
+
+// The fastest path this CPU runs. The AVX-512 path needs every feature its
+// target attribute names. This relies on the run-time library (libgcc, or
+// compiler-rt) reporting an AVX-512 feature only where XGETBV shows that the
+// operating system saves the mask and ZMM registers, and AVX2 only where it
+// saves the YMM registers, as both do. The explicit initialisation matters
+// when a caller's static constructor runs the codec before the run-time
+// library has read the CPU's features.
+X86Path CpuX86Path() {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
-
-// Whether this CPU has AVX2, read on first use. A plain atomic rather than a
-// function-local static: it is constant-initialised, so it needs no guard
-// from the C++ run-time library, which a C program linking the library does
-// not have. Threads that race on the first use all store the same answer.
-enum class Avx2Support : unsigned char { kUnknown, kAbsent, kPresent };
-std::atomic<Avx2Support> avx2Support{Avx2Support::kUnknown};
-
-bool UseAvx2() {
-    Avx2Support support = avx2Support.load(std::memory_order_relaxed);
-    if (support == Avx2Support::kUnknown) {
-        support = CpuHasAvx2() ? Avx2Support::kPresent : Avx2Support::kAbsent;
-        avx2Support.store(support, std::memory_order_relaxed);
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("bmi2")) {
+        return X86Path::kAvx512Vbmi;
     }
-    return support == Avx2Support::kPresent;
+    return __builtin_cpu_supports("avx2") ? X86Path::kAvx2 : X86Path::kScalar;
 }
+
+// The path, read on first use. A plain atomic rather than a function-local
+// static: it is constant-initialised, so it needs no guard from the C++
+// run-time library, which a C program linking the library does not have.
+// Threads that race on the first use all store the same answer.
+std::atomic<X86Path> x86Path{X86Path::kUnknown};
+
+void ChooseX86Path() { x86Path.store(CpuX86Path(), std::memory_order_relaxed); }
+
+X86Path ChosenX86Path() {
+    if (x86Path.load(std::memory_order_relaxed) == X86Path::kUnknown) ChooseX86Path();
+    return x86Path.load(std::memory_order_relaxed);
+}
+
+// The first hand-over of either public function: chooses the path, then
+// hands over as every later call does. Kept out of line and cold, and reached
+// by a tail call, so that the hand-over functions need no stack frame.
+[[gnu::noinline, gnu::cold]] char* EncodeChoosingPath(char* dest, const unsigned char* src,
+                                                      int srcLen);
+[[gnu::noinline, gnu::cold]] char* DecodeChoosingPath(char* dest, const char* src, int srcLen);
 
 // Kept out of line, so that the functions that hand over to them stay free of
 // calls other than tail calls.
 [[gnu::noinline]] char* EncodeLongSource(char* dest, const unsigned char* src, int srcLen) {
-    return UseAvx2() ? Base64EncodeAvx2(dest, src, srcLen) : Encode<false>(dest, src, srcLen);
+    switch (x86Path.load(std::memory_order_relaxed)) {
+        case X86Path::kAvx512Vbmi:
+            return Base64EncodeAvx512Vbmi(dest, src, srcLen);
+        case X86Path::kAvx2:
+            return Base64EncodeAvx2(dest, src, srcLen);
+        case X86Path::kScalar:
+            return Encode<false>(dest, src, srcLen);
+        case X86Path::kUnknown:
+            break;
+    }
+    return EncodeChoosingPath(dest, src, srcLen);
 }
 
 [[gnu::noinline]] char* DecodeLongText(char* dest, const char* src, int srcLen) {
-    return UseAvx2() ? Base64DecodeAvx2(dest, src, srcLen) : Decode<false>(dest, src, srcLen);
+    switch (x86Path.load(std::memory_order_relaxed)) {
+        case X86Path::kAvx512Vbmi:
+            return Base64DecodeAvx512Vbmi(dest, src, srcLen);
+        case X86Path::kAvx2:
+            return Base64DecodeAvx2(dest, src, srcLen);
+        case X86Path::kScalar:
+            return Decode<false>(dest, src, srcLen);
+        case X86Path::kUnknown:
+            break;
+    }
+    return DecodeChoosingPath(dest, src, srcLen);
+}
+
+char* EncodeChoosingPath(char* dest, const unsigned char* src, int srcLen) {
+    ChooseX86Path();
+    return EncodeLongSource(dest, src, srcLen);
+}
+
+char* DecodeChoosingPath(char* dest, const char* src, int srcLen) {
+    ChooseX86Path();
+    return DecodeLongText(dest, src, srcLen);
 }
 
 #endif
@@ -166,7 +210,16 @@ char* Base64DecodeScalar(char* dest, const char* src, int srcLen) {
 
 Base64Path Base64PublicPath() {
 #if defined(TEXT_TRANSFORM_DEMO_BASE64_AVX2)
-    return UseAvx2() ? Base64Path::kAvx2 : Base64Path::kScalar;
+    switch (ChosenX86Path()) {
+        case X86Path::kAvx512Vbmi:
+            return Base64Path::kAvx512Vbmi;
+        case X86Path::kAvx2:
+            return Base64Path::kAvx2;
+        case X86Path::kScalar:
+        case X86Path::kUnknown:
+            break;
+    }
+    return Base64Path::kScalar;
 #elif defined(TEXT_TRANSFORM_DEMO_BASE64_NEON)
     return Base64Path::kNeon;
 #else

@@ -13,11 +13,12 @@
 
 #include "text_transform_demo/base64.h"
 
-// A vector path exists on x86-64 and on AArch64 unless the build leaves it
-// out. On x86-64 whether it runs is decided on the CPU at run time; every
-// AArch64 CPU has Advanced SIMD.
+// Vector paths exist on x86-64 (AVX2 and AVX-512 VBMI) and on AArch64 unless
+// the build leaves them out. On x86-64 which one runs is decided on the CPU at
+// run time; every AArch64 CPU has Advanced SIMD.
 #if defined(__x86_64__) && !defined(TEXT_TRANSFORM_DEMO_NO_SIMD)
 #define TEXT_TRANSFORM_DEMO_BASE64_AVX2 1
+#define TEXT_TRANSFORM_DEMO_BASE64_AVX512 1
 #endif
 #if defined(__aarch64__) && !defined(TEXT_TRANSFORM_DEMO_NO_SIMD)
 #define TEXT_TRANSFORM_DEMO_BASE64_NEON 1
@@ -25,11 +26,12 @@
 
 namespace text_transform_demo {
 
-enum class Base64Path { kScalar, kAvx2, kNeon };
+enum class Base64Path { kScalar, kAvx2, kNeon, kAvx512Vbmi };
 
-// The path that Base64Encode and Base64Decode take in this process: kAvx2
-// where the AVX2 path is built and the CPU has AVX2, kNeon where the NEON
-// path is built, kScalar otherwise.
+// The path that Base64Encode and Base64Decode take in this process: where
+// the x86-64 paths are built, kAvx512Vbmi if the CPU has what that path
+// needs, else kAvx2 if it has AVX2; kNeon where the NEON path is built;
+// kScalar otherwise.
 Base64Path Base64PublicPath();
 
 // The readable reference, and the whole codec on any other CPU.
@@ -122,6 +124,28 @@ Base64DecodeResult Base64DecodeToScalar(unsigned char* dest, std::size_t destCap
                                         const char* src, std::size_t srcLen,
                                         Base64Options options) noexcept;
 
+// The text's last group, by the same formulas, with its pad test: writes its
+// three bytes, those that its pad characters drop as zero bytes, and a
+// fourth zero byte. Clearing from the first padded byte on also erases what
+// the pad characters' value 64 fed into the group. `lastGroup` MUST point to
+// the text's last whole group, and `dest` to room for 4 bytes.
+inline void Base64DecodeLastGroup(unsigned char* dest, const unsigned char* lastGroup) {
+    // The four values ORed into 24 bits give each byte exactly what the
+    // formulas give it, a value of 64 included: both shift each value by the
+    // same amounts, and the one bit of the first value's 64 that lies beyond
+    // the 24 bits is dropped, as the formulas' byte casts drop it.
+    const std::uint32_t bits = (std::uint32_t{Base64DecodeTable[lastGroup[0]]} << 18) |
+                               (std::uint32_t{Base64DecodeTable[lastGroup[1]]} << 12) |
+                               (std::uint32_t{Base64DecodeTable[lastGroup[2]]} << 6) |
+                               std::uint32_t{Base64DecodeTable[lastGroup[3]]};
+    const std::uint32_t kept =
+        bits & (0xFFFFFFu << (8 * Base64PaddedBytes(reinterpret_cast<const char*>(lastGroup))));
+    dest[0] = static_cast<unsigned char>(kept >> 16);
+    dest[1] = static_cast<unsigned char>(kept >> 8);
+    dest[2] = static_cast<unsigned char>(kept);
+    dest[3] = 0;
+}
+
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
 
 // The encoder's block: 24 source bytes become 32 characters. A block also
@@ -142,8 +166,8 @@ constexpr int kAvx2EncodeRoundBlocks = 6;
 constexpr int kAvx2DecodeBlockChars = 32;
 constexpr int kAvx2DecodeMinGroups = kAvx2DecodeBlockChars / 4 + 1;
 
-// Both MUST run only where Base64PublicPath() is kAvx2; on a CPU without AVX2
-// they stop the process with an illegal instruction.
+// Both MUST run only on a CPU with AVX2; on any other they stop the process
+// with an illegal instruction.
 char* Base64EncodeAvx2(char* dest, const unsigned char* src, int srcLen);
 char* Base64DecodeAvx2(char* dest, const char* src, int srcLen);
 std::size_t Base64EncodeToAvx2(char* dest, const unsigned char* src, std::size_t srcLen,
@@ -151,6 +175,37 @@ std::size_t Base64EncodeToAvx2(char* dest, const unsigned char* src, std::size_t
 Base64DecodeResult Base64DecodeToAvx2(unsigned char* dest, std::size_t destCapacity,
                                       const char* src, std::size_t srcLen,
                                       Base64Options options) noexcept;
+
+#endif
+
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX512
+
+// The encoder's block: 48 source bytes become 64 characters. A block's plain
+// load reads 16 bytes past it, so plain loads run while 64 bytes remain; the
+// last 1 to 63 bytes, pad characters and NUL included, and every shorter
+// source, go through masked loads and stores.
+constexpr int kAvx512EncodeBlockBytes = 48;
+// Long sources first take the groups that bring the text to a multiple of 64
+// bytes, then go in counted rounds of this many blocks.
+constexpr int kAvx512EncodeRoundBlocks = 4;
+
+// The decoder's block: 64 characters (16 groups) become 48 bytes, stored as
+// 64 with 16 bytes after them that later code overwrites, while more than 33
+// groups remain (the store must stay within dest[3G]); the last two blocks
+// at most go through masked loads and stores with one alphabet test, and so
+// does every text of up to 33 groups. The last group, with its pad test,
+// always goes to the scalar code. A block holding any character outside the
+// alphabet is decoded by the scalar formulas.
+constexpr int kAvx512DecodeBlockChars = 64;
+// Long texts first take the groups that bring the text to a multiple of 64
+// bytes, then go in rounds of this many blocks, with one alphabet test each.
+constexpr int kAvx512DecodeRoundBlocks = 4;
+
+// Both MUST run only on a CPU with AVX-512 F, BW and VBMI and BMI2 (the
+// features Base64PublicPath() tests for kAvx512Vbmi); on any other they stop
+// the process with an illegal instruction.
+char* Base64EncodeAvx512Vbmi(char* dest, const unsigned char* src, int srcLen);
+char* Base64DecodeAvx512Vbmi(char* dest, const char* src, int srcLen);
 
 #endif
 

@@ -1,17 +1,21 @@
 // SPDX-License-Identifier: MIT
-// Both paths of the codec on arbitrary input, taken as bytes to encode and as
-// text to decode: they must write the same bytes and nothing else. Sources
-// are heap blocks of exactly the input's size, so AddressSanitizer sees any
-// read past them; destinations are junk-filled with a margin on both sides,
-// compared whole.
+// Every vector path of the codec that the CPU runs, against the scalar path,
+// on arbitrary input, taken as bytes to encode and as text to decode: they
+// must write the same bytes and nothing else. Each path is chosen by the
+// CPU's features, whichever path the public functions take. Sources are heap
+// blocks of exactly the input's size, so AddressSanitizer sees any read past
+// them; destinations are junk-filled with a margin on both sides, compared
+// whole.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "base64_paths.h"
+#include "expected_path.h"
 #include "fuzz_check.h"
 
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
@@ -29,31 +33,58 @@ std::vector<char> DestinationAfter(std::size_t room, Call call) {
     return block;
 }
 
+using Encoder = char* (*)(char*, const unsigned char*, int);
+using Decoder = char* (*)(char*, const char*, int);
+
+struct VectorPath {
+    Encoder encode;
+    Decoder decode;
+};
+
+// Each vector path this CPU runs; says on standard error which it leaves out.
+std::vector<VectorPath> PathsThatRun() {
+    std::vector<VectorPath> paths;
+    if (CpuRunsAvx2Path()) {
+        paths.push_back({ttd::Base64EncodeAvx2, ttd::Base64DecodeAvx2});
+    } else {
+        std::fprintf(stderr, "left out: the AVX2 path (this CPU has no AVX2)\n");
+    }
+    if (CpuRunsAvx512VbmiPath()) {
+        paths.push_back({ttd::Base64EncodeAvx512Vbmi, ttd::Base64DecodeAvx512Vbmi});
+    } else {
+        std::fprintf(stderr,
+                     "left out: the AVX-512 VBMI path (this CPU lacks one of AVX-512 F, BW, "
+                     "VBMI and BMI2)\n");
+    }
+    return paths;
+}
+
+const std::vector<VectorPath> kPaths = PathsThatRun();
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (ttd::Base64PublicPath() != ttd::Base64Path::kAvx2) return 0;  // nothing to compare with
     std::unique_ptr<unsigned char[]> src(new unsigned char[size]);
     std::memcpy(src.get(), data, size);
     const int length = static_cast<int>(size);
-
-    const std::size_t textRoom = 4 * ((size + 2) / 3) + 1;
-    FuzzCheck(
-        DestinationAfter(
-            textRoom, [&](char* dest) { return ttd::Base64EncodeAvx2(dest, src.get(), length); }) ==
-            DestinationAfter(
-                textRoom,
-                [&](char* dest) { return ttd::Base64EncodeScalar(dest, src.get(), length); }),
-        "both encoders write the same bytes");
-
     const char* text = reinterpret_cast<const char*>(src.get());
+    const std::size_t textRoom = 4 * ((size + 2) / 3) + 1;
     const std::size_t bytesRoom = 3 * (size / 4) + 1;
-    FuzzCheck(
-        DestinationAfter(bytesRoom,
-                         [&](char* dest) { return ttd::Base64DecodeAvx2(dest, text, length); }) ==
-            DestinationAfter(
-                bytesRoom, [&](char* dest) { return ttd::Base64DecodeScalar(dest, text, length); }),
-        "both decoders write the same bytes");
+    const std::vector<char> expectedText = DestinationAfter(
+        textRoom, [&](char* dest) { return ttd::Base64EncodeScalar(dest, src.get(), length); });
+    const std::vector<char> expectedBytes = DestinationAfter(
+        bytesRoom, [&](char* dest) { return ttd::Base64DecodeScalar(dest, text, length); });
+
+    for (const VectorPath& path : kPaths) {
+        FuzzCheck(DestinationAfter(
+                      textRoom, [&](char* dest) { return path.encode(dest, src.get(), length); }) ==
+                      expectedText,
+                  "both encoders write the same bytes");
+        FuzzCheck(DestinationAfter(bytesRoom,
+                                   [&](char* dest) { return path.decode(dest, text, length); }) ==
+                      expectedBytes,
+                  "both decoders write the same bytes");
+    }
     return 0;
 }
 

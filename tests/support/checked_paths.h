@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base64_paths.h"
+#include "expected_path.h"
 #include "text_transform_demo/base64.h"
 
 struct CheckedPath {
@@ -37,8 +38,7 @@ inline std::vector<CheckedPath> CheckedPathsThatRun() {
     std::vector<CheckedPath> paths = {
         {"scalar", ttd::Base64EncodeToScalar, ttd::Base64DecodeToScalar}};
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2")) {
+    if (CpuRunsAvx2Path()) {
         paths.push_back({"AVX2", ttd::Base64EncodeToAvx2, ttd::Base64DecodeToAvx2});
     }
 #endif

@@ -2,16 +2,33 @@
 #ifndef TEXT_TRANSFORM_DEMO_TESTS_SUPPORT_EXPECTED_PATH_H
 #define TEXT_TRANSFORM_DEMO_TESTS_SUPPORT_EXPECTED_PATH_H
 
-// Which path the public codec functions must take in this build on this CPU,
-// found here independently of the library's own choice.
+// Which paths this CPU runs, and which one the public codec functions must
+// take in this build on it, found here independently of the library's own
+// choice.
 
 #include "base64_paths.h"
 
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
+
+inline bool CpuRunsAvx2Path() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+// The features whose instructions the AVX-512 path uses.
+inline bool CpuRunsAvx512VbmiPath() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("bmi2");
+}
+
+#endif
+
 inline text_transform_demo::Base64Path ExpectedPublicPath() {
 #if defined(TEXT_TRANSFORM_DEMO_BASE64_AVX2)
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? text_transform_demo::Base64Path::kAvx2
-                                          : text_transform_demo::Base64Path::kScalar;
+    if (CpuRunsAvx512VbmiPath()) return text_transform_demo::Base64Path::kAvx512Vbmi;
+    return CpuRunsAvx2Path() ? text_transform_demo::Base64Path::kAvx2
+                             : text_transform_demo::Base64Path::kScalar;
 #elif defined(TEXT_TRANSFORM_DEMO_BASE64_NEON)
     return text_transform_demo::Base64Path::kNeon;
 #else
@@ -21,6 +38,8 @@ inline text_transform_demo::Base64Path ExpectedPublicPath() {
 
 inline const char* PathName(text_transform_demo::Base64Path path) {
     switch (path) {
+        case text_transform_demo::Base64Path::kAvx512Vbmi:
+            return "AVX-512 VBMI";
         case text_transform_demo::Base64Path::kAvx2:
             return "AVX2";
         case text_transform_demo::Base64Path::kNeon:

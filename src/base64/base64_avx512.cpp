@@ -1,0 +1,429 @@
+// SPDX-License-Identifier: MIT
+// The AVX-512 VBMI path of the codec: the same results as the scalar code in
+// base64.cpp, 48 bytes or 64 characters at a time. The technique is the one
+// Muła and Lemire describe for Base64 with AVX-512 VBMI: byte permutes across
+// the whole 64-byte register move the bytes of each group into place and
+// look characters and values up in tables of 64 and 128 entries, a
+// multishift picks the four 6-bit fields of each group, and multiply-adds join
+// them again. Masked loads and stores take the short ends, and the heads that
+// align long inputs; no lane outside the mask is read or written.
+//
+// The functions carry a target attribute instead of the file being built with
+// -mavx512*, so no inline function from a header is compiled for AVX-512 here
+// and then picked by the linker for callers on other CPUs. Only 512-bit
+// operations are used, so AVX-512 VL is not needed; BMI2 gives the masks
+// (bzhi).
+
+#include "base64_paths.h"
+#include "text_transform_demo/base64.h"
+
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX512
+
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#define TEXT_TRANSFORM_DEMO_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi,bmi2")))
+
+namespace text_transform_demo {
+
+namespace {
+
+constexpr __mmask64 kEveryLane = ~__mmask64{0};
+
+// The lanes below `count` (0 to 64).
+TEXT_TRANSFORM_DEMO_AVX512 inline __mmask64 FirstLanes(std::size_t count) {
+    return _bzhi_u64(kEveryLane, static_cast<unsigned>(count));
+}
+
+// Byte `n` of the result is byte indices[n] % 64 of `table`. Written as the
+// zero-masked form with every lane, which compiles to the same instruction:
+// GCC 12 warns of an uninitialised value inside its own header for the
+// unmasked one.
+TEXT_TRANSFORM_DEMO_AVX512 inline __m512i PermuteBytes(__m512i table, __m512i indices) {
+    return _mm512_maskz_permutexvar_epi8(kEveryLane, indices, table);
+}
+
+// A permute pattern or other constant of 64 bytes, built at compile time.
+struct alignas(64) ByteVector {
+    char bytes[64];
+};
+
+TEXT_TRANSFORM_DEMO_AVX512 inline __m512i Load(const ByteVector& vector) {
+    return _mm512_load_si512(vector.bytes);
+}
+
+// Encoding ------------------------------------------------------------------
+
+// Unsigned: a source's length is never negative here, and the divisions by
+// 3 then take the fewest instructions.
+constexpr std::size_t kEncodeBlockBytes = kAvx512EncodeBlockBytes;
+constexpr std::size_t kEncodeBlockChars = 64;
+constexpr std::size_t kEncodeRoundBlocks = kAvx512EncodeRoundBlocks;
+constexpr std::size_t kEncodeRoundBytes = kEncodeRoundBlocks * kEncodeBlockBytes;
+
+// Each group of three bytes a, b, c goes to a 32-bit element as bytes b, a,
+// c, b: its low half is then the 16-bit value a:b and its high half b:c,
+// which hold the first two and the last two 6-bit fields.
+constexpr ByteVector SpreadPattern() {
+    ByteVector pattern{};
+    for (std::size_t group = 0; group < 16; ++group) {
+        const auto a = static_cast<char>(3 * group);
+        pattern.bytes[4 * group] = static_cast<char>(a + 1);
+        pattern.bytes[4 * group + 1] = a;
+        pattern.bytes[4 * group + 2] = static_cast<char>(a + 2);
+        pattern.bytes[4 * group + 3] = static_cast<char>(a + 1);
+    }
+    return pattern;
+}
+constexpr ByteVector kSpread = SpreadPattern();
+
+// Where each character's 6-bit field starts in its 64-bit element, two
+// groups to an element: in a:b the first field is bits 15..10 and the second
+// bits 9..4; in b:c, at bit 16, the third is bits 11..6 and the fourth bits
+// 5..0. The multishift takes 8 bits from each place; the alphabet permute
+// reads only the low 6 of them.
+constexpr std::uint64_t kFieldStarts = 0x3036242A1016040AULL;  // 10, 4, 22, 16, 42, 36, 54, 48
+
+// The 64 characters of a block of 48 bytes, in the lanes of the source
+// bytes' register that hold them; `alphabet` holds the 64 characters in
+// value order.
+TEXT_TRANSFORM_DEMO_AVX512 inline __m512i EncodeBlock(__m512i bytes, __m512i alphabet) {
+    const __m512i groups = PermuteBytes(bytes, Load(kSpread));
+    const __m512i fields = _mm512_maskz_multishift_epi64_epi8(
+        kEveryLane, _mm512_set1_epi64(static_cast<long long>(kFieldStarts)), groups);
+    return PermuteBytes(alphabet, fields);
+}
+
+TEXT_TRANSFORM_DEMO_AVX512 inline __m512i LoadSource(const unsigned char* in) {
+    return _mm512_loadu_si512(in);
+}
+
+TEXT_TRANSFORM_DEMO_AVX512 inline void StoreText(char* out, __m512i text) {
+    _mm512_storeu_si512(out, text);
+}
+
+// Encodes `count` (0 to 16) whole groups at `in` through a masked load and
+// store.
+TEXT_TRANSFORM_DEMO_AVX512 inline void EncodeGroups(char* out, const unsigned char* in,
+                                                    std::size_t count, __m512i alphabet) {
+    const __m512i bytes = _mm512_maskz_loadu_epi8(FirstLanes(3 * count), in);
+    _mm512_mask_storeu_epi8(out, FirstLanes(4 * count), EncodeBlock(bytes, alphabet));
+}
+// The most bytes those groups take where they bring the text to a multiple
+// of 64.
+constexpr std::size_t kMostHeadBytes = std::size_t{3} * 15;
+
+// Encodes the last `length` bytes (0 to 48) at `in`, with their pad
+// characters and the NUL: bytes past the source read as zero bits, and a
+// character made of them alone becomes "=".
+TEXT_TRANSFORM_DEMO_AVX512 inline void EncodeEnd(char* out, const unsigned char* in,
+                                                 std::size_t length, __m512i alphabet) {
+    // In 32 bits, the divisions by 3 take the fewest instructions.
+    const auto bytes = static_cast<unsigned>(length);
+    const unsigned chars = (bytes + 2) / 3 * 4;
+    const unsigned charsOfBytes = (4 * bytes + 2) / 3;
+    const __m512i source = _mm512_maskz_loadu_epi8(FirstLanes(bytes), in);
+    const __m512i text = _mm512_mask_blend_epi8(FirstLanes(charsOfBytes), _mm512_set1_epi8('='),
+                                                EncodeBlock(source, alphabet));
+    _mm512_mask_storeu_epi8(out, FirstLanes(chars), text);
+    out[chars] = '\0';
+}
+
+// Decoding ------------------------------------------------------------------
+
+constexpr std::ptrdiff_t kDecodeBlockChars = kAvx512DecodeBlockChars;
+constexpr std::ptrdiff_t kDecodeBlockGroups = kDecodeBlockChars / 4;
+constexpr std::ptrdiff_t kDecodeBlockBytes = 3 * kDecodeBlockGroups;
+constexpr std::ptrdiff_t kDecodeRoundBlocks = kAvx512DecodeRoundBlocks;
+constexpr std::ptrdiff_t kDecodeRoundGroups = kDecodeRoundBlocks * kDecodeBlockGroups;
+// A block's plain store writes 64 bytes, 16 past its own: the groups after it
+// must cover those, and dest[3G] the last of them.
+constexpr std::ptrdiff_t kGroupsAfterAStoredBlock = 5;
+
+// The values of the characters 0 to 127 in two registers, from
+// Base64DecodeTable: 0 to 63 in the alphabet, 64 outside it.
+struct ValueTable {
+    __m512i low;
+    __m512i high;
+};
+
+TEXT_TRANSFORM_DEMO_AVX512 inline ValueTable LoadValueTable() {
+    return {_mm512_loadu_si512(Base64DecodeTable), _mm512_loadu_si512(Base64DecodeTable + 64)};
+}
+
+// The value of each character of a block, from the 128-entry table: 64 for
+// a character outside the alphabet below 0x80. The permute reads only the
+// low 7 bits of each character, so one from 0x80 up gets the value of
+// another; its own top bit marks it instead (see Marks).
+TEXT_TRANSFORM_DEMO_AVX512 inline __m512i Values(__m512i chars, const ValueTable& table) {
+    return _mm512_maskz_permutex2var_epi8(kEveryLane, table.low, chars, table.high);
+}
+
+// Bit 6 of each value and bit 7 of each character: together nonzero exactly
+// where a character lies outside the alphabet. Applied to the ORs of several
+// blocks' characters and values, it marks all of theirs at once.
+TEXT_TRANSFORM_DEMO_AVX512 inline __m512i Marks(__m512i chars, __m512i values) {
+    constexpr int kSelect = 0xCA;  // the first operand's bits pick the second's, else the third's
+    return _mm512_ternarylogic_epi32(_mm512_set1_epi8(0x40), values, chars, kSelect);
+}
+
+TEXT_TRANSFORM_DEMO_AVX512 inline bool AnyMarked(__m512i marks) {
+    return _mm512_test_epi8_mask(marks, _mm512_set1_epi8(static_cast<char>(0xC0))) != 0;
+}
+
+// Each group's three bytes, from the group's 24 bits, most significant byte
+// first, in the low 48 lanes.
+constexpr ByteVector PackPattern() {
+    ByteVector pattern{};
+    for (std::size_t group = 0; group < 16; ++group) {
+        for (std::size_t byte = 0; byte < 3; ++byte) {
+            pattern.bytes[3 * group + byte] = static_cast<char>(4 * group + 2 - byte);
+        }
+    }
+    return pattern;
+}
+constexpr ByteVector kPack = PackPattern();
+
+// Joins the four values s0..s3 of each group, all in the alphabet, into its
+// three bytes, in the low 48 lanes. Multiply-adds first form s0 * 2^6 + s1
+// and s2 * 2^6 + s3 in 16 bits, then (s0:s1) * 2^12 + s2:s3 in 32 bits: the
+// group's 24 bits, least significant byte first.
+TEXT_TRANSFORM_DEMO_AVX512 inline __m512i PackValues(__m512i values) {
+    const __m512i pairs = _mm512_maddubs_epi16(values, _mm512_set1_epi32(0x01400140));
+    const __m512i groups = _mm512_madd_epi16(pairs, _mm512_set1_epi32(0x00011000));
+    return PermuteBytes(groups, Load(kPack));
+}
+
+TEXT_TRANSFORM_DEMO_AVX512 inline __m512i LoadChars(const unsigned char* in) {
+    return _mm512_loadu_si512(in);
+}
+
+// The characters of `count` (0 to 16) whole groups at `in`, through a masked
+// load; lanes past them read as "A", which is in the alphabet.
+TEXT_TRANSFORM_DEMO_AVX512 inline __m512i LoadGroups(const unsigned char* in,
+                                                     std::ptrdiff_t count) {
+    return _mm512_mask_loadu_epi8(_mm512_set1_epi8('A'),
+                                  FirstLanes(static_cast<std::size_t>(4 * count)), in);
+}
+
+TEXT_TRANSFORM_DEMO_AVX512 inline void StoreGroups(unsigned char* out, std::ptrdiff_t count,
+                                                   __m512i values) {
+    _mm512_mask_storeu_epi8(out, FirstLanes(static_cast<std::size_t>(3 * count)),
+                            PackValues(values));
+}
+
+// The most groups left for the end: two blocks and the last group.
+constexpr std::ptrdiff_t kEndGroups = 2 * kDecodeBlockGroups + 1;
+
+// Decodes the `groups` whole groups (1 to 33) left at `in` but the last one,
+// in two blocks at most through masked loads and stores, with one alphabet
+// test for both; returns how many groups it decoded: all of them, or none
+// where a character lies outside the alphabet.
+TEXT_TRANSFORM_DEMO_AVX512 inline std::ptrdiff_t DecodeEnd(unsigned char* out,
+                                                           const unsigned char* in,
+                                                           std::ptrdiff_t groups,
+                                                           const ValueTable& table) {
+    const std::ptrdiff_t first = groups - 1 < kDecodeBlockGroups ? groups - 1 : kDecodeBlockGroups;
+    const std::ptrdiff_t second = groups - 1 - first;
+    const __m512i firstChars = LoadGroups(in, first);
+    const __m512i secondChars = LoadGroups(in + kDecodeBlockChars, second);
+    const __m512i firstValues = Values(firstChars, table);
+    const __m512i secondValues = Values(secondChars, table);
+    if (AnyMarked(Marks(_mm512_or_si512(firstChars, secondChars),
+                        _mm512_or_si512(firstValues, secondValues)))) {
+        return 0;
+    }
+    StoreGroups(out, first, firstValues);
+    StoreGroups(out + kDecodeBlockBytes, second, secondValues);
+    return groups - 1;
+}
+
+// Decodes from `in` on while the text's last group lies beyond, `groups`
+// being the whole groups left there; returns how many groups it decoded,
+// stopping before the last group or at a block holding a character outside
+// the alphabet. Rounds of blocks share one alphabet test; where a round has a
+// mark, its blocks are tested one by one, so that the blocks before the
+// marked one still take the vector path. It calls nothing, so that the
+// tables stay in registers and GCC needs no aligned stack frame for them.
+[[gnu::always_inline]] TEXT_TRANSFORM_DEMO_AVX512 inline std::ptrdiff_t DecodeBlocksInAlphabet(
+    unsigned char* out, const unsigned char* in, std::ptrdiff_t groups) {
+    const ValueTable table = LoadValueTable();
+    std::ptrdiff_t left = groups;
+    // A long text first takes the groups that bring `in` to a multiple of
+    // 64, so that each block's load reads one cache line, not two.
+    if (left >= kDecodeBlockGroups + kDecodeRoundGroups + kGroupsAfterAStoredBlock) {
+        const auto headGroups =
+            static_cast<std::ptrdiff_t>(-reinterpret_cast<std::uintptr_t>(in) % 64 / 4);
+        const __m512i chars = LoadGroups(in, headGroups);
+        const __m512i values = Values(chars, table);
+        if (AnyMarked(Marks(chars, values))) return 0;
+        StoreGroups(out, headGroups, values);
+        in += 4 * headGroups;
+        out += 3 * headGroups;
+        left -= headGroups;
+    }
+    for (; left >= kDecodeRoundGroups + kGroupsAfterAStoredBlock; left -= kDecodeRoundGroups) {
+        __m512i values[kDecodeRoundBlocks];
+        __m512i charsOr = _mm512_setzero_si512();
+        __m512i valuesOr = _mm512_setzero_si512();
+        for (std::ptrdiff_t n = 0; n < kDecodeRoundBlocks; ++n) {
+            const __m512i chars = LoadChars(in + n * kDecodeBlockChars);
+            charsOr = _mm512_or_si512(charsOr, chars);
+            values[n] = Values(chars, table);
+            valuesOr = _mm512_or_si512(valuesOr, values[n]);
+        }
+        if (AnyMarked(Marks(charsOr, valuesOr))) break;
+        for (std::ptrdiff_t n = 0; n < kDecodeRoundBlocks; ++n) {
+            _mm512_storeu_si512(out + n * kDecodeBlockBytes, PackValues(values[n]));
+        }
+        in += kDecodeRoundGroups * 4;
+        out += kDecodeRoundGroups * 3;
+    }
+    // Then, and after a round with a mark, blocks one at a time while more
+    // than two blocks and the last group remain; then the end.
+    for (; left > kEndGroups; left -= kDecodeBlockGroups) {
+        const __m512i chars = LoadChars(in);
+        const __m512i values = Values(chars, table);
+        if (AnyMarked(Marks(chars, values))) return groups - left;
+        _mm512_storeu_si512(out, PackValues(values));
+        in += kDecodeBlockChars;
+        out += kDecodeBlockBytes;
+    }
+    return groups - left + DecodeEnd(out, in, left, table);
+}
+
+// DecodeBlocksInAlphabet for the scalar code below, which calls it.
+[[gnu::noinline]] TEXT_TRANSFORM_DEMO_AVX512 std::ptrdiff_t DecodeBlocksInAlphabetOutOfLine(
+    unsigned char* out, const unsigned char* in, std::ptrdiff_t groups) {
+    return DecodeBlocksInAlphabet(out, in, groups);
+}
+
+// Decodes the text of `groups` whole groups from its first `decoded` groups
+// on, where a block holding a character outside the alphabet starts: such a
+// block goes to the scalar formulas, which carry its value 64 into the
+// neighbouring bits exactly, and the blocks after it to the vector code
+// again. Holds no vector, so that its calls need no aligned stack frame.
+[[gnu::noinline]] char* DecodeFromAMarkedBlock(char* dest, const char* src, std::ptrdiff_t groups,
+                                               std::ptrdiff_t decoded) {
+    auto* out = reinterpret_cast<unsigned char*>(dest) + 3 * decoded;
+    const auto* in = reinterpret_cast<const unsigned char*>(src) + 4 * decoded;
+    std::ptrdiff_t left = groups - decoded;
+    while (left > 1) {
+        const std::ptrdiff_t blockGroups =
+            left - 1 < kDecodeBlockGroups ? left - 1 : kDecodeBlockGroups;
+        Base64DecodeGroups(out, in, static_cast<int>(blockGroups));
+        const std::ptrdiff_t after =
+            blockGroups + DecodeBlocksInAlphabetOutOfLine(out + 3 * blockGroups,
+                                                          in + 4 * blockGroups, left - blockGroups);
+        out += 3 * after;
+        in += 4 * after;
+        left -= after;
+    }
+    Base64DecodeLastGroup(out, in);
+    return dest;
+}
+
+// Ends the decoding of a text of `groups` whole groups whose first `decoded`
+// groups the vector code has decoded: with the last group, the scalar code's
+// with its pad test, where that code decoded all the others, and otherwise
+// from the block holding a character outside the alphabet on.
+inline char* DecodeRest(char* dest, const char* src, std::ptrdiff_t groups,
+                        std::ptrdiff_t decoded) {
+    const std::ptrdiff_t last = groups - 1;
+    if (decoded < last) return DecodeFromAMarkedBlock(dest, src, groups, decoded);
+    Base64DecodeLastGroup(reinterpret_cast<unsigned char*>(dest) + 3 * last,
+                          reinterpret_cast<const unsigned char*>(src) + 4 * last);
+    return dest;
+}
+
+// Decodes a text of more than kEndGroups whole groups.
+[[gnu::noinline]] TEXT_TRANSFORM_DEMO_AVX512 char* DecodeLongText(char* dest, const char* src,
+                                                                  std::ptrdiff_t groups) {
+    const std::ptrdiff_t decoded =
+        DecodeBlocksInAlphabet(reinterpret_cast<unsigned char*>(dest),
+                               reinterpret_cast<const unsigned char*>(src), groups);
+    return DecodeRest(dest, src, groups, decoded);
+}
+
+}  // namespace
+
+// A leaf: it calls nothing, so GCC needs no aligned stack frame for the
+// vectors it holds.
+TEXT_TRANSFORM_DEMO_AVX512 char* Base64EncodeAvx512Vbmi(char* dest, const unsigned char* src,
+                                                        int srcLen) {
+    const __m512i alphabet = _mm512_loadu_si512(Base64Alphabet);
+    const unsigned char* in = src;
+    char* out = dest;
+    std::size_t left = srcLen > 0 ? static_cast<std::size_t>(srcLen) : 0;
+    // A block's plain load reads 64 bytes, 16 past the block. Whole rounds
+    // first, counted on entry, so that the loop tests no distance to the
+    // end. A round issues all its loads before its first store: the compiler
+    // cannot tell that the stores never reach the source, so a load placed
+    // after a store would wait for it.
+    if (left >= kEncodeRoundBytes + 16 + kMostHeadBytes) {
+        // First the groups that bring `out` to a multiple of 64, where `dest`
+        // is a multiple of 4, so that each block's store fills one cache
+        // line rather than parts of two.
+        const std::size_t headGroups = -reinterpret_cast<std::uintptr_t>(out) % 64 / 4;
+        EncodeGroups(out, in, headGroups, alphabet);
+        in += 3 * headGroups;
+        out += 4 * headGroups;
+        left -= 3 * headGroups;
+        const std::size_t rounds = (left - 16) / kEncodeRoundBytes;
+        for (const unsigned char* const end = in + rounds * kEncodeRoundBytes; in != end;) {
+            __m512i blocks[kEncodeRoundBlocks];
+            for (std::size_t n = 0; n < kEncodeRoundBlocks; ++n) {
+                blocks[n] = LoadSource(in + n * kEncodeBlockBytes);
+            }
+            for (std::size_t n = 0; n < kEncodeRoundBlocks; ++n) {
+                StoreText(out + n * kEncodeBlockChars, EncodeBlock(blocks[n], alphabet));
+            }
+            in += kEncodeRoundBytes;
+            out += kEncodeRoundBlocks * kEncodeBlockChars;
+        }
+        left -= rounds * kEncodeRoundBytes;
+    }
+    // At most four blocks: Clang would count them with a division first and
+    // unroll the loop, which costs short sources more than it saves.
+#pragma GCC unroll 1
+    for (; left >= 64; left -= kEncodeBlockBytes) {
+        StoreText(out, EncodeBlock(LoadSource(in), alphabet));
+        in += kEncodeBlockBytes;
+        out += kEncodeBlockChars;
+    }
+    // The last 0 to 63 bytes: a block more through a masked load where more
+    // than 48 are left, then the end.
+    if (left > kEncodeBlockBytes) {
+        const __m512i bytes = _mm512_maskz_loadu_epi8(FirstLanes(kEncodeBlockBytes), in);
+        StoreText(out, EncodeBlock(bytes, alphabet));
+        in += kEncodeBlockBytes;
+        out += kEncodeBlockChars;
+        left -= kEncodeBlockBytes;
+    }
+    EncodeEnd(out, in, left, alphabet);
+    return dest;
+}
+
+// Calls nothing but, at a block holding a character outside the alphabet,
+// the scalar code that goes on from there, or for a long text the function
+// that decodes it, as its last step: so it needs no stack frame, and GCC no
+// aligned one for its vectors. A short text takes the end's two blocks
+// alone, with few values live, for the fewest instructions.
+TEXT_TRANSFORM_DEMO_AVX512 char* Base64DecodeAvx512Vbmi(char* dest, const char* src, int srcLen) {
+    const std::ptrdiff_t groups = srcLen > 0 ? srcLen / 4 : 0;
+    if (groups == 0) {
+        *dest = '\0';
+        return dest;
+    }
+    if (groups > kEndGroups) return DecodeLongText(dest, src, groups);
+    const std::ptrdiff_t decoded =
+        DecodeEnd(reinterpret_cast<unsigned char*>(dest),
+                  reinterpret_cast<const unsigned char*>(src), groups, LoadValueTable());
+    return DecodeRest(dest, src, groups, decoded);
+}
+
+}  // namespace text_transform_demo
+
+#endif  // TEXT_TRANSFORM_DEMO_BASE64_AVX512

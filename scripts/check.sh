@@ -556,9 +556,14 @@ check_cross_builds() {
 }
 
 # Runs the GCC build's unit tests and fuzz replays under qemu-x86_64 as a CPU
-# without AVX2 and as one with it, checking which path the codec takes.
+# without AVX2 and as one with it, checking which path the codec takes. The
+# GCC build is a host build, so this needs an x86-64 host.
 check_x86_cpus() {
     local cpu expected program name
+    if [ "$(uname -m)" != x86_64 ]; then
+        echo "skipped: the host is $(uname -m), and the GCC build's programs are not x86-64 ones"
+        return 0
+    fi
     for cpu in Nehalem:scalar max:AVX2; do
         expected=${cpu#*:}
         cpu=${cpu%%:*}

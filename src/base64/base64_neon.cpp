@@ -304,14 +304,14 @@ void DecodeCleanTail(CheckedCursor& at, std::size_t srcLen) {
 }
 
 // The positions in a window of the characters that vld4q_u8 puts in the
-// lanes of register k: 4j + k in lane j.
+// lanes of register k, less 64, modulo 256: 192 + 4j + k in lane j.
 struct WindowPositions {
     uint8x16_t of[4];
 };
 
 TEXT_TRANSFORM_DEMO_NEON_INLINE WindowPositions PositionsInWindow() {
-    static constexpr std::uint8_t kFirst[16] = {0,  4,  8,  12, 16, 20, 24, 28,
-                                                32, 36, 40, 44, 48, 52, 56, 60};
+    static constexpr std::uint8_t kFirst[16] = {192, 196, 200, 204, 208, 212, 216, 220,
+                                                224, 228, 232, 236, 240, 244, 248, 252};
     const uint8x16_t first = vld1q_u8(kFirst);
     WindowPositions positions;
     for (int k = 0; k < 4; ++k) {
@@ -320,20 +320,21 @@ TEXT_TRANSFORM_DEMO_NEON_INLINE WindowPositions PositionsInWindow() {
     return positions;
 }
 
-// The 64 characters from `in` up to the one at `split`, and from there on the
-// ones as far from `afterBreak`, de-interleaved as vld4q_u8 loads them. Both
-// loads put the character at 4j + k in lane j of register k, so a select in
-// each register joins them, by comparing the lanes' positions with `split`.
-TEXT_TRANSFORM_DEMO_NEON_INLINE uint8x16x4_t StepOver(const unsigned char* in,
-                                                      const unsigned char* afterBreak,
-                                                      std::size_t split,
+// The window's characters, de-interleaved as vld4q_u8 loads them: those of
+// `before` (loaded at the window's start) up to the break, and from there on
+// those of `after` (loaded past the break). Both loads put the character at
+// 4j + k in lane j of register k, so a select in each register joins them.
+// `inside` is where the break falls, less 64, from -64 to -1; or 0 where
+// none does, and `before` and `after` are the same. Compared as bytes, with
+// the positions less 64, it marks the lanes from the break on; 0 marks all.
+TEXT_TRANSFORM_DEMO_NEON_INLINE uint8x16x4_t StepOver(const uint8x16x4_t& before,
+                                                      const uint8x16x4_t& after,
+                                                      std::ptrdiff_t inside,
                                                       const WindowPositions& positions) {
-    const uint8x16_t splitAt = vdupq_n_u8(static_cast<std::uint8_t>(split));
-    const uint8x16x4_t before = vld4q_u8(in);
-    const uint8x16x4_t after = vld4q_u8(afterBreak);
+    const uint8x16_t fromBreak = vdupq_n_u8(static_cast<std::uint8_t>(inside));
     uint8x16x4_t chars;
     for (int k = 0; k < 4; ++k) {
-        chars.val[k] = vbslq_u8(vcgeq_u8(positions.of[k], splitAt), after.val[k], before.val[k]);
+        chars.val[k] = vbslq_u8(vcgeq_u8(positions.of[k], fromBreak), after.val[k], before.val[k]);
     }
     return chars;
 }
@@ -396,15 +397,18 @@ struct NeonChecked {
         for (std::size_t n = 0; n < windows; ++n) {
             // All of it arithmetic, for no branch whose pattern follows the
             // lines: `breaks` is all ones where the break falls in the window.
-            const auto breaks = static_cast<std::size_t>(-static_cast<std::ptrdiff_t>(beyond < 0));
-            const std::size_t split = kWindowLetters + (static_cast<std::size_t>(beyond) & breaks);
-            const std::size_t skip = breakLength & breaks;
-            const std::uint64_t checked = breakMask & breaks;
+            const auto breaks = -static_cast<std::ptrdiff_t>(beyond < 0);
+            const std::ptrdiff_t inside = beyond & breaks;
+            const std::size_t skip = breakLength & static_cast<std::size_t>(breaks);
+            const std::uint64_t checked = breakMask & static_cast<std::uint64_t>(breaks);
+            const unsigned char* const windowEnd = in + kWindowLetters;
             const unsigned char* const afterBreak = in + skip;
+            const uint8x16x4_t before = vld4q_u8(in);
+            const uint8x16x4_t after = vld4q_u8(afterBreak);
             const BlockValues values =
-                CheckedValues(StepOver(in, afterBreak, split, positions), low, high);
+                CheckedValues(StepOver(before, after, inside, positions), low, high);
             std::uint64_t skipped;
-            std::memcpy(&skipped, in + split, sizeof skipped);
+            std::memcpy(&skipped, windowEnd + inside, sizeof skipped);
             // Both exits are taken only where the windows end, so neither
             // follows the lines.
             if (!AllInAlphabet(values)) break;
@@ -412,7 +416,7 @@ struct NeonChecked {
             StoreCheckedBytes(out, values);
             in = afterBreak + kWindowLetters;
             out += kRoundBytes;
-            beyond += static_cast<std::ptrdiff_t>(lineLength & breaks) -
+            beyond += static_cast<std::ptrdiff_t>(lineLength & static_cast<std::size_t>(breaks)) -
                       static_cast<std::ptrdiff_t>(kWindowLetters);
         }
         at.chars -= static_cast<std::size_t>(in - at.in);

@@ -3,7 +3,10 @@
 # Fails when a public codec function, at 1 KiB, executes more than a quarter
 # of the scalar path's instructions: the sign of a lost hand-over to the
 # vector path, which costs only speed and so shows in no other test. The
-# counts are deterministic: instructions, not time.
+# counts are deterministic: instructions, not time. The codec with options is
+# counted on clean text and on forgiving decoding of wrapped text (MIME and,
+# in the URL alphabet, PEM), whose vector windows check everything they read
+# and fall back to the scalar code: windows that never hold cost only speed.
 #
 #   base64_handover_test.sh callgrind VALGRIND PROGRAM
 #   base64_handover_test.sh qemu PLUGIN PROGRAM EMULATOR...
@@ -42,14 +45,32 @@ per_call() {
     echo $(($(instructions "$1" "$2" 1024 2) - $(instructions "$1" "$2" 1024 1)))
 }
 
+# per_call_with_options VERB PATH FORM...: the same for the codec with
+# options, in FORM (see the program's usage).
+per_call_with_options() {
+    local verb=$1 path=$2
+    shift 2
+    echo $(($(instructions "$verb" "$path" "$@" 1024 2) - $(instructions "$verb" "$path" "$@" 1024 1)))
+}
+
 status=0
-for codec in encode decode; do
-    public=$(per_call "$codec" public)
-    scalar=$(per_call "$codec" scalar)
-    echo "$codec at 1 KiB: public ($path) $public, scalar $scalar instructions"
-    if [ $((4 * public)) -gt "$scalar" ]; then
+# expect_handed_over NAME PUBLIC SCALAR
+expect_handed_over() {
+    echo "$1 at 1 KiB: public ($path) $2, scalar $3 instructions"
+    if [ $((4 * $2)) -gt "$3" ]; then
         echo "  more than a quarter of the scalar count: the hand-over to the $path path is lost"
         status=1
     fi
+}
+
+for codec in encode decode; do
+    expect_handed_over "$codec" "$(per_call "$codec" public)" "$(per_call "$codec" scalar)"
+done
+for form in "encode-to standard padded" "decode-to strict standard padded clean" \
+    "decode-to forgiving standard padded mime" "decode-to forgiving url padded pem"; do
+    read -r -a words <<<"$form"
+    verb=${words[0]}
+    expect_handed_over "$form" "$(per_call_with_options "$verb" public "${words[@]:1}")" \
+        "$(per_call_with_options "$verb" scalar "${words[@]:1}")"
 done
 exit "$status"

@@ -293,12 +293,14 @@ void DecodeCheckedBlock(CheckedCursor& at, std::size_t back) {
 // that ends where the text's last group starts, stepping back over groups
 // already decoded. The scalar code gets the last group alone, with its
 // padding and the text's end. The rounds leave less than a block's
-// characters or room, so fewer groups than a block's come before the last.
+// characters or room, so fewer groups than a block's come before the last;
+// and a text of kNeonDecodeMinGroups groups or more has a block's groups
+// before its last, so the block starts inside the text.
 template <Base64Variant kVariant>
 void DecodeCleanTail(CheckedCursor& at, std::size_t srcLen) {
     const std::size_t lastGroup = (srcLen - 1) / 4;
     const std::size_t left = lastGroup - (srcLen - at.chars) / 4;
-    if (left > 0 && lastGroup >= kBlockGroups && at.room >= 3 * left) {
+    if (left > 0 && at.room >= 3 * left) {
         DecodeCheckedBlock<kVariant>(at, kBlockGroups - left);
     }
 }

@@ -154,20 +154,9 @@ int DecodeTo(const OptionsCall& call) {
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc == 2 && std::strcmp(argv[1], "path") == 0) {
-        std::printf("%s\n", PathName(ttd::Base64PublicPath()));
-        return 0;
-    }
-    if (argc >= 2 &&
-        (std::strcmp(argv[1], "encode-to") == 0 || std::strcmp(argv[1], "decode-to") == 0)) {
-        const bool decode = argv[1][0] == 'd';
-        OptionsCall call;
-        if (!ReadOptionsCall(decode, argc, argv, call)) return Usage();
-        return decode ? DecodeTo(call) : EncodeTo(call);
-    }
+// The demo's functions and their scalar paths, in a function of its own, so
+// that the verbs of the codec with options leave its loop's registers alone.
+[[gnu::noinline]] int DemoCalls(int argc, char** argv) {
     if (argc != 5) return Usage();
     const bool encode = std::strcmp(argv[1], "encode") == 0;
     const bool scalar = std::strcmp(argv[2], "scalar") == 0;
@@ -193,4 +182,21 @@ int main(int argc, char** argv) {
     const volatile char written = encode ? text[0] : decoded[0];
     static_cast<void>(written);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "path") == 0) {
+        std::printf("%s\n", PathName(ttd::Base64PublicPath()));
+        return 0;
+    }
+    if (argc >= 2 &&
+        (std::strcmp(argv[1], "encode-to") == 0 || std::strcmp(argv[1], "decode-to") == 0)) {
+        const bool decode = argv[1][0] == 'd';
+        OptionsCall call;
+        if (!ReadOptionsCall(decode, argc, argv, call)) return Usage();
+        return decode ? DecodeTo(call) : EncodeTo(call);
+    }
+    return DemoCalls(argc, argv);
 }

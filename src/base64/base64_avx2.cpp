@@ -465,6 +465,7 @@ struct Avx2Checked {
         const auto inSecond = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(
             OutsideAlphabet<kVariant>(LoadChars(in + kAvx2DecodeBlockChars)), zero)));
         const std::uint64_t outside = ~(std::uint64_t{inSecond} << 32 | inFirst);
+        // cppcheck-suppress knownConditionTrueFalse ; 0 where both masks are all ones
         return outside == 0 ? kRoundChars : static_cast<std::size_t>(__builtin_ctzll(outside));
     }
 

@@ -300,7 +300,7 @@ Base64DecodeResult Base64DecodeTo(void* dest, std::size_t destCapacity, const ch
     }
 #endif
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_NEON
-    if (srcLen >= std::size_t{4} * kNeonDecodeMinGroups) {
+    if (srcLen > std::size_t{kNeonDecodeBlockChars}) {
         return Base64DecodeToNeon(bytes, destCapacity, src, srcLen, options);
     }
 #endif

@@ -294,8 +294,8 @@ void DecodeCheckedBlock(CheckedCursor& at, std::size_t back) {
 // already decoded. The scalar code gets the last group alone, with its
 // padding and the text's end. The rounds leave less than a block's
 // characters or room, so fewer groups than a block's come before the last;
-// and a text of kNeonDecodeMinGroups groups or more has a block's groups
-// before its last, so the block starts inside the text.
+// and a text longer than a block has a block's groups before its last, so
+// the block starts inside the text.
 template <Base64Variant kVariant>
 void DecodeCleanTail(CheckedCursor& at, std::size_t srcLen) {
     const std::size_t lastGroup = (srcLen - 1) / 4;
@@ -518,7 +518,8 @@ char* Base64DecodeNeon(char* dest, const char* src, int srcLen) {
 Base64DecodeResult Base64DecodeToNeon(unsigned char* dest, std::size_t destCapacity,
                                       const char* src, std::size_t srcLen,
                                       Base64Options options) noexcept {
-    if (srcLen < std::size_t{4} * kNeonDecodeMinGroups) {
+    // A block must come before the text's last group.
+    if (srcLen <= std::size_t{kNeonDecodeBlockChars}) {
         return Base64DecodeToScalar(dest, destCapacity, src, srcLen, options);
     }
     return options.variant == Base64Variant::kUrl

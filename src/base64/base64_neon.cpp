@@ -209,41 +209,24 @@ TEXT_TRANSFORM_DEMO_NEON_INLINE uint8x16x4_t ValuesFrom(int firstCharacter) {
     return vld1q_u8_x4(table.of + firstCharacter);
 }
 
-// A block's values, one register for each character of its groups. Four
-// registers rather than a uint8x16x4_t, which GCC 12 keeps in four
-// consecutive registers, copying the look-ups' results there.
-struct BlockValues {
-    uint8x16_t of[4];
-};
-
 // As Values, with the checked decoder's tables.
-TEXT_TRANSFORM_DEMO_NEON_INLINE BlockValues CheckedValues(const uint8x16x4_t& chars,
-                                                          const uint8x16x4_t& low,
-                                                          const uint8x16x4_t& high) {
-    BlockValues values;
+TEXT_TRANSFORM_DEMO_NEON_INLINE uint8x16x4_t CheckedValues(const uint8x16x4_t& chars,
+                                                           const uint8x16x4_t& low,
+                                                           const uint8x16x4_t& high) {
+    uint8x16x4_t values;
     for (int n = 0; n < 4; ++n) {
         const uint8x16_t fromHigh = vqtbl4q_u8(high, veorq_u8(chars.val[n], vdupq_n_u8(0x40)));
-        values.of[n] = vqtbx4q_u8(fromHigh, low, chars.val[n]);
+        values.val[n] = vqtbx4q_u8(fromHigh, low, chars.val[n]);
     }
     return values;
 }
 
 // Whether all of a block's values are those of alphabet characters: their
 // smallest is 0 where one is not, and has kInAlphabet set otherwise.
-TEXT_TRANSFORM_DEMO_NEON_INLINE bool AllInAlphabet(const BlockValues& values) {
+TEXT_TRANSFORM_DEMO_NEON_INLINE bool AllInAlphabet(const uint8x16x4_t& values) {
     const uint8x16_t smallest =
-        vminq_u8(vminq_u8(values.of[0], values.of[1]), vminq_u8(values.of[2], values.of[3]));
+        vminq_u8(vminq_u8(values.val[0], values.val[1]), vminq_u8(values.val[2], values.val[3]));
     return (vminvq_u8(smallest) & kInAlphabet) != 0;
-}
-
-// As StoreBytes.
-TEXT_TRANSFORM_DEMO_NEON_INLINE void StoreCheckedBytes(unsigned char* out,
-                                                       const BlockValues& values) {
-    uint8x16x3_t bytes;
-    bytes.val[0] = vsliq_n_u8(vshrq_n_u8(values.of[1], 4), values.of[0], 2);
-    bytes.val[1] = vsliq_n_u8(vshrq_n_u8(values.of[2], 2), values.of[1], 4);
-    bytes.val[2] = vsliq_n_u8(values.of[3], values.of[2], 6);
-    vst3q_u8(out, bytes);
 }
 
 // Writes the 48 bytes of the sixteen groups of `chars` to `out` if every
@@ -252,9 +235,9 @@ TEXT_TRANSFORM_DEMO_NEON_INLINE bool StoreIfInAlphabet(unsigned char* out,
                                                        const uint8x16x4_t& chars,
                                                        const uint8x16x4_t& low,
                                                        const uint8x16x4_t& high) {
-    const BlockValues values = CheckedValues(chars, low, high);
+    const uint8x16x4_t values = CheckedValues(chars, low, high);
     if (!AllInAlphabet(values)) return false;
-    StoreCheckedBytes(out, values);
+    StoreBytes(out, values);
     return true;
 }
 
@@ -363,10 +346,10 @@ struct NeonChecked {
 
     // Four registers of 16 characters in text order, tested in turn.
     static std::size_t FirstOutside(const unsigned char* in) {
-        const BlockValues values =
+        const uint8x16x4_t values =
             CheckedValues(vld1q_u8_x4(in), ValuesFrom<kVariant>(0), ValuesFrom<kVariant>(64));
         for (std::size_t n = 0; n < 4; ++n) {
-            const std::size_t outside = FirstOutsideOf(values.of[n]);
+            const std::size_t outside = FirstOutsideOf(values.val[n]);
             if (outside < 16) return 16 * n + outside;
         }
         return kRoundChars;
@@ -407,7 +390,7 @@ struct NeonChecked {
             const unsigned char* const afterBreak = in + skip;
             const uint8x16x4_t before = vld4q_u8(in);
             const uint8x16x4_t after = vld4q_u8(afterBreak);
-            const BlockValues values =
+            const uint8x16x4_t values =
                 CheckedValues(StepOver(before, after, inside, positions), low, high);
             std::uint64_t skipped;
             std::memcpy(&skipped, windowEnd + inside, sizeof skipped);
@@ -415,7 +398,7 @@ struct NeonChecked {
             // follows the lines.
             if (!AllInAlphabet(values)) break;
             if (((skipped ^ breakBytes) & checked) != 0) break;
-            StoreCheckedBytes(out, values);
+            StoreBytes(out, values);
             in = afterBreak + kWindowLetters;
             out += kRoundBytes;
             beyond += static_cast<std::ptrdiff_t>(lineLength & static_cast<std::size_t>(breaks)) -

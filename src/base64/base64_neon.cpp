@@ -209,7 +209,10 @@ TEXT_TRANSFORM_DEMO_NEON_INLINE uint8x16x4_t ValuesFrom(int firstCharacter) {
     return vld1q_u8_x4(table.of + firstCharacter);
 }
 
-// As Values, with the checked decoder's tables.
+// The values of a block's characters, as Values finds them but with the
+// checked decoder's tables, and the half from 64 up looked up first: in
+// Values's order GCC 12 copies three of the first look-up's results before
+// the second.
 TEXT_TRANSFORM_DEMO_NEON_INLINE uint8x16x4_t CheckedValues(const uint8x16x4_t& chars,
                                                            const uint8x16x4_t& low,
                                                            const uint8x16x4_t& high) {

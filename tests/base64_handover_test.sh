@@ -13,6 +13,11 @@
 # - from that length on, at most ENCODE_SHARE or DECODE_SHARE percent of the
 #   scalar count: the block is taken;
 # - at 1 KiB, at most a quarter of it: long inputs stay on the vector path.
+# The codec with options is counted at 1 KiB, where it too may execute at
+# most a quarter of the scalar count: on clean text, and in forgiving
+# decoding of wrapped text (MIME and, in the URL alphabet, PEM), whose vector
+# windows check everything they read and fall back to the scalar code, so
+# that windows that never hold cost only speed.
 # The counts are deterministic: instructions, not time.
 #
 #   base64_handover_test.sh callgrind VALGRIND PROGRAM LIMITS
@@ -61,6 +66,7 @@ count_marked_calls() {
     fi
 }
 
+status=0
 count_marked_calls >"$scratch/counts"
 awk -v tool="$tool" -v allowance="$allowance" -v encode_share="$encode_share" \
     -v decode_share="$decode_share" '
@@ -98,4 +104,36 @@ awk -v tool="$tool" -v allowance="$allowance" -v encode_share="$encode_share" \
             print "instructions; from the first block on, or at 1 KiB, the vector path is not taken."
         }
         exit failed
-    }' "$scratch/counts" "$scratch/calls"
+    }' "$scratch/counts" "$scratch/calls" || status=1
+
+# instructions ARGS...: what the program executes in all, given ARGS.
+instructions() {
+    if [ "$tool" = callgrind ]; then
+        "$counter" --tool=callgrind --callgrind-out-file="$scratch/out" "$program" "$@" 2>/dev/null
+        sed -n 's/^summary: //p' "$scratch/out"
+    else
+        "${emulator[@]}" -plugin "$counter" -d plugin "$program" "$@" 2>&1 >/dev/null |
+            sed -n 's/^instructions: //p'
+    fi
+}
+
+# per_call VERB PATH FORM...: the instructions of one call of the codec with
+# options at 1 KiB, in FORM (see the program's usage).
+per_call() {
+    local verb=$1 path=$2
+    shift 2
+    echo $(($(instructions "$verb" "$path" "$@" 1024 2) - $(instructions "$verb" "$path" "$@" 1024 1)))
+}
+
+for form in "encode-to standard padded" "decode-to strict standard padded clean" \
+    "decode-to forgiving standard padded mime" "decode-to forgiving url padded pem"; do
+    read -r -a words <<<"$form"
+    public=$(per_call "${words[0]}" public "${words[@]:1}")
+    scalar=$(per_call "${words[0]}" scalar "${words[@]:1}")
+    echo "$form at 1 KiB: public $public, scalar $scalar instructions"
+    if [ $((4 * public)) -gt "$scalar" ]; then
+        echo "  more than a quarter of the scalar count: the vector path is not taken"
+        status=1
+    fi
+done
+exit "$status"

@@ -347,6 +347,9 @@ std::size_t Base64EncodeTo(char* dest, const void* src, std::size_t srcLen,
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
     if (srcLen >= kAvx2EncodeMinLength) return EncodeLongSourceTo(dest, bytes, srcLen, options);
 #endif
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_NEON
+    if (srcLen >= kNeonEncodeBlockBytes) return Base64EncodeToNeon(dest, bytes, srcLen, options);
+#endif
     return Base64EncodeToScalar(dest, bytes, srcLen, options);
 }
 
@@ -356,6 +359,11 @@ Base64DecodeResult Base64DecodeTo(void* dest, std::size_t destCapacity, const ch
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
     if (srcLen >= std::size_t{4} * kAvx2DecodeMinGroups) {
         return DecodeLongTextTo(bytes, destCapacity, src, srcLen, options);
+    }
+#endif
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_NEON
+    if (srcLen > std::size_t{kNeonDecodeBlockChars}) {
+        return Base64DecodeToNeon(bytes, destCapacity, src, srcLen, options);
     }
 #endif
     return Base64DecodeToScalar(bytes, destCapacity, src, srcLen, options);

@@ -8,6 +8,7 @@
 // Advanced SIMD is part of every AArch64 CPU, so nothing is tested at run
 // time.
 
+#include "base64_forgiving.h"
 #include "base64_paths.h"
 #include "text_transform_demo/base64.h"
 
@@ -15,7 +16,10 @@
 
 #include <arm_neon.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace text_transform_demo {
 
@@ -29,8 +33,9 @@ namespace {
 
 constexpr std::ptrdiff_t kEncodeBlockChars = 4 * kNeonEncodeBlockBytes / 3;
 
-TEXT_TRANSFORM_DEMO_NEON_INLINE uint8x16x4_t AlphabetTable() {
-    return vld1q_u8_x4(reinterpret_cast<const std::uint8_t*>(Base64Alphabet));
+// One of the 64-entry alphabets, Base64Alphabet or kBase64UrlAlphabet.
+TEXT_TRANSFORM_DEMO_NEON_INLINE uint8x16x4_t AlphabetTable(const char* alphabet) {
+    return vld1q_u8_x4(reinterpret_cast<const std::uint8_t*>(alphabet));
 }
 
 // Sixteen groups of bytes a, b, c become their four 6-bit fields: a's top
@@ -52,6 +57,24 @@ TEXT_TRANSFORM_DEMO_NEON_INLINE void EncodeBlock(char* out, const unsigned char*
     uint8x16x4_t chars = Fields(vld3q_u8(in));
     for (uint8x16_t& field : chars.val) field = vqtbl4q_u8(alphabet, field);
     vst4q_u8(reinterpret_cast<std::uint8_t*>(out), chars);
+}
+
+// Encodes the whole blocks of the `length` bytes from `in` on into `out` in
+// `alphabet`, and moves both past them, leaving a whole number of groups. A
+// block reads exactly its own 48 bytes and writes exactly its 64 characters.
+// The loop runs to an end set on entry, so that its only bookkeeping is the
+// pointers' post-increments and one comparison. (Two blocks a round make
+// GCC 12 add register moves, and cost more.)
+TEXT_TRANSFORM_DEMO_NEON_INLINE void EncodeBlocks(char*& out, const unsigned char*& in,
+                                                  std::size_t length, const char* alphabet) {
+    const uint8x16x4_t table = AlphabetTable(alphabet);
+    const unsigned char* const blocksEnd =
+        in + length / kNeonEncodeBlockBytes * kNeonEncodeBlockBytes;
+    while (in != blocksEnd) {
+        EncodeBlock(out, in, table);
+        in += kNeonEncodeBlockBytes;
+        out += kEncodeBlockChars;
+    }
 }
 
 // Decoding ------------------------------------------------------------------
@@ -141,28 +164,316 @@ TEXT_TRANSFORM_DEMO_NEON_INLINE void StoreBytes(unsigned char* out, const uint8x
     return static_cast<int>((in - start) / 4);
 }
 
+// Checked decoding ---------------------------------------------------------
+
+constexpr std::size_t kBlockGroups = kDecodeBlockGroups;
+constexpr std::size_t kBlockChars = kNeonDecodeBlockChars;
+constexpr std::size_t kBlockBytes = kDecodeBlockBytes;
+
+// The checked decoder's value of each of the characters 0 to 127: 0x40 | v
+// for the character of value v in one alphabet, 0 for every other one. A
+// look-up outside the table gives 0 as well, so that a block's characters,
+// from 128 up too, all lie in the alphabet exactly when the smallest of
+// their values is not 0; one minimum of four registers tests the block.
+// StoreBytes drops the 0x40: the inserts shift it out of the byte or keep
+// only the bits below it.
+struct ValueTable {
+    alignas(64) std::uint8_t of[128];
+};
+
+constexpr std::uint8_t kInAlphabet = 0x40;
+
+constexpr std::uint8_t ValueOf(int c, char valueOf62, char valueOf63) {
+    if (c >= 'A' && c <= 'Z') return static_cast<std::uint8_t>(kInAlphabet | (c - 'A'));
+    if (c >= 'a' && c <= 'z') return static_cast<std::uint8_t>(kInAlphabet | (26 + c - 'a'));
+    if (c >= '0' && c <= '9') return static_cast<std::uint8_t>(kInAlphabet | (52 + c - '0'));
+    if (c == valueOf62) return kInAlphabet | 62;
+    if (c == valueOf63) return kInAlphabet | 63;
+    return 0;
+}
+
+constexpr ValueTable ValueTableFor(char valueOf62, char valueOf63) {
+    ValueTable table{};
+    for (int c = 0; c < 128; ++c) table.of[c] = ValueOf(c, valueOf62, valueOf63);
+    return table;
+}
+
+constexpr ValueTable kStandardValues = ValueTableFor('+', '/');
+constexpr ValueTable kUrlValues = ValueTableFor('-', '_');
+
+// The characters 0 to 63 (from 0) or 64 to 127 (from 64) of the value table
+// of `kVariant`, for Values.
+template <Base64Variant kVariant>
+TEXT_TRANSFORM_DEMO_NEON_INLINE uint8x16x4_t ValuesFrom(int firstCharacter) {
+    const ValueTable& table = kVariant == Base64Variant::kUrl ? kUrlValues : kStandardValues;
+    return vld1q_u8_x4(table.of + firstCharacter);
+}
+
+// The values of a block's characters, as Values finds them but with the
+// checked decoder's tables, and the half from 64 up looked up first: in
+// Values's order GCC 12 copies three of the first look-up's results before
+// the second.
+TEXT_TRANSFORM_DEMO_NEON_INLINE uint8x16x4_t CheckedValues(const uint8x16x4_t& chars,
+                                                           const uint8x16x4_t& low,
+                                                           const uint8x16x4_t& high) {
+    uint8x16x4_t values;
+    for (int n = 0; n < 4; ++n) {
+        const uint8x16_t fromHigh = vqtbl4q_u8(high, veorq_u8(chars.val[n], vdupq_n_u8(0x40)));
+        values.val[n] = vqtbx4q_u8(fromHigh, low, chars.val[n]);
+    }
+    return values;
+}
+
+// Whether all of a block's values are those of alphabet characters: their
+// smallest is 0 where one is not, and has kInAlphabet set otherwise.
+TEXT_TRANSFORM_DEMO_NEON_INLINE bool AllInAlphabet(const uint8x16x4_t& values) {
+    const uint8x16_t smallest =
+        vminq_u8(vminq_u8(values.val[0], values.val[1]), vminq_u8(values.val[2], values.val[3]));
+    return (vminvq_u8(smallest) & kInAlphabet) != 0;
+}
+
+// Writes the 48 bytes of the sixteen groups of `chars` to `out` if every
+// character is in the alphabet; returns whether it did.
+TEXT_TRANSFORM_DEMO_NEON_INLINE bool StoreIfInAlphabet(unsigned char* out,
+                                                       const uint8x16x4_t& chars,
+                                                       const uint8x16x4_t& low,
+                                                       const uint8x16x4_t& high) {
+    const uint8x16x4_t values = CheckedValues(chars, low, high);
+    if (!AllInAlphabet(values)) return false;
+    StoreBytes(out, values);
+    return true;
+}
+
+// Decodes up to `rounds` blocks from `in` on, each block's 48 bytes and
+// nothing after them, and returns how many it decoded, stopping at a block
+// that holds a character outside the alphabet. Out of line and calling
+// nothing, as DecodeBlocksInAlphabet.
+template <Base64Variant kVariant>
+[[gnu::noinline]] std::size_t DecodeCheckedRounds(unsigned char* out, const unsigned char* in,
+                                                  std::size_t rounds) {
+    const uint8x16x4_t low = ValuesFrom<kVariant>(0);
+    const uint8x16x4_t high = ValuesFrom<kVariant>(64);
+    const unsigned char* const start = in;
+    const unsigned char* const roundsEnd = in + rounds * kBlockChars;
+    while (in != roundsEnd) {
+        if (!StoreIfInAlphabet(out, vld4q_u8(in), low, high)) break;
+        in += kBlockChars;
+        out += kBlockBytes;
+    }
+    return static_cast<std::size_t>(in - start) / kBlockChars;
+}
+
+// Decodes the block that starts `back` groups before `at`, if it is all
+// alphabet, `at` having room for its bytes after `at`; then moves `at` to the
+// block's end. The groups before `at` are decoded already, and their bytes
+// are written again unchanged.
+template <Base64Variant kVariant>
+void DecodeCheckedBlock(CheckedCursor& at, std::size_t back) {
+    if (StoreIfInAlphabet(at.out - 3 * back, vld4q_u8(at.in - 4 * back), ValuesFrom<kVariant>(0),
+                          ValuesFrom<kVariant>(64))) {
+        at.Advance(kBlockGroups - back);
+    }
+}
+
+// The end of a text whose rounds all held alphabet characters alone: a block
+// that ends where the text's last group starts, stepping back over groups
+// already decoded. The scalar code gets the last group alone, with its
+// padding and the text's end. The rounds leave less than a block's
+// characters or room, so fewer groups than a block's come before the last;
+// and a text longer than a block has a block's groups before its last, so
+// the block starts inside the text.
+template <Base64Variant kVariant>
+void DecodeCleanTail(CheckedCursor& at, std::size_t srcLen) {
+    const std::size_t lastGroup = (srcLen - 1) / 4;
+    const std::size_t left = lastGroup - (srcLen - at.chars) / 4;
+    if (left > 0 && at.room >= 3 * left) {
+        DecodeCheckedBlock<kVariant>(at, kBlockGroups - left);
+    }
+}
+
+// The positions in a window of the characters that vld4q_u8 puts in the
+// lanes of register k, less 64, modulo 256: 192 + 4j + k in lane j.
+struct WindowPositions {
+    uint8x16_t of[4];
+};
+
+TEXT_TRANSFORM_DEMO_NEON_INLINE WindowPositions PositionsInWindow() {
+    static constexpr std::uint8_t kFirst[16] = {192, 196, 200, 204, 208, 212, 216, 220,
+                                                224, 228, 232, 236, 240, 244, 248, 252};
+    const uint8x16_t first = vld1q_u8(kFirst);
+    WindowPositions positions;
+    for (int k = 0; k < 4; ++k) {
+        positions.of[k] = vaddq_u8(first, vdupq_n_u8(static_cast<std::uint8_t>(k)));
+    }
+    return positions;
+}
+
+// The window's characters, de-interleaved as vld4q_u8 loads them: those of
+// `before` (loaded at the window's start) up to the break, and from there on
+// those of `after` (loaded past the break). Both loads put the character at
+// 4j + k in lane j of register k, so a select in each register joins them.
+// `inside` is where the break falls, less 64, from -64 to -1; or 0 where
+// none does, and `before` and `after` are the same. Compared as bytes, with
+// the positions less 64, it marks the lanes from the break on; 0 marks all.
+TEXT_TRANSFORM_DEMO_NEON_INLINE uint8x16x4_t StepOver(const uint8x16x4_t& before,
+                                                      const uint8x16x4_t& after,
+                                                      std::ptrdiff_t inside,
+                                                      const WindowPositions& positions) {
+    const uint8x16_t fromBreak = vdupq_n_u8(static_cast<std::uint8_t>(inside));
+    uint8x16x4_t chars;
+    for (int k = 0; k < 4; ++k) {
+        chars.val[k] = vbslq_u8(vcgeq_u8(positions.of[k], fromBreak), after.val[k], before.val[k]);
+    }
+    return chars;
+}
+
+// Where the first character outside the alphabet lies among 16 values, from
+// 0, or 16 if none does: each value's test narrowed to four bits of a word.
+TEXT_TRANSFORM_DEMO_NEON_INLINE std::size_t FirstOutsideOf(uint8x16_t values) {
+    const uint8x16_t outside = vceqzq_u8(values);
+    const std::uint64_t nibbles =
+        vget_lane_u64(vreinterpret_u64_u8(vshrn_n_u16(vreinterpretq_u16_u8(outside), 4)), 0);
+    return nibbles == 0 ? 16 : static_cast<std::size_t>(__builtin_ctzll(nibbles)) / 4;
+}
+
+// The checked decoder's steps on this path, for the ones it shares with the
+// other vector paths.
+template <Base64Variant kVariant>
+struct NeonChecked {
+    static constexpr std::size_t kRoundChars = kBlockChars;
+    static constexpr std::size_t kRoundBytes = kBlockBytes;
+
+    static std::size_t Rounds(unsigned char* out, const unsigned char* in, std::size_t rounds) {
+        return DecodeCheckedRounds<kVariant>(out, in, rounds);
+    }
+
+    // Four registers of 16 characters in text order, tested in turn.
+    static std::size_t FirstOutside(const unsigned char* in) {
+        const uint8x16x4_t values =
+            CheckedValues(vld1q_u8_x4(in), ValuesFrom<kVariant>(0), ValuesFrom<kVariant>(64));
+        for (std::size_t n = 0; n < 4; ++n) {
+            const std::size_t outside = FirstOutsideOf(values.val[n]);
+            if (outside < 16) return 16 * n + outside;
+        }
+        return kRoundChars;
+    }
+
+    // Each window's loads and checks depend on the line's arithmetic alone,
+    // not on the characters just read, so windows overlap in the pipeline.
+    // The windows that surely fit are counted on entry, each taken to step
+    // over a break.
+    [[gnu::noinline]] static void Windows(CheckedCursor& at, std::size_t& column, LineBreaks lines,
+                                          const unsigned char*) {
+        if (at.chars < kWindowReach) return;
+        const std::size_t byChars =
+            (at.chars - kWindowReach) / (kWindowLetters + lines.breakLength) + 1;
+        const std::size_t windows = std::min(byChars, at.room / kRoundBytes);
+        const uint8x16x4_t low = ValuesFrom<kVariant>(0);
+        const uint8x16x4_t high = ValuesFrom<kVariant>(64);
+        const WindowPositions positions = PositionsInWindow();
+        // Copied, so that GCC keeps them in registers rather than reload
+        // them from the argument.
+        const std::size_t lineLength = lines.lineLength;
+        const std::size_t breakLength = lines.breakLength;
+        const std::uint64_t breakBytes = lines.breakBytes;
+        const std::uint64_t breakMask = lines.breakMask;
+        const unsigned char* in = at.in;
+        unsigned char* out = at.out;
+        // The letters from the window's end to the break, negative where
+        // the break falls inside the window.
+        auto beyond = static_cast<std::ptrdiff_t>(lineLength - column - kWindowLetters);
+        for (std::size_t n = 0; n < windows; ++n) {
+            // All of it arithmetic, for no branch whose pattern follows the
+            // lines: `breaks` is all ones where the break falls in the window.
+            const auto breaks = -static_cast<std::ptrdiff_t>(beyond < 0);
+            const std::ptrdiff_t inside = beyond & breaks;
+            const std::size_t skip = breakLength & static_cast<std::size_t>(breaks);
+            const std::uint64_t checked = breakMask & static_cast<std::uint64_t>(breaks);
+            const unsigned char* const windowEnd = in + kWindowLetters;
+            const unsigned char* const afterBreak = in + skip;
+            const uint8x16x4_t before = vld4q_u8(in);
+            const uint8x16x4_t after = vld4q_u8(afterBreak);
+            const uint8x16x4_t values =
+                CheckedValues(StepOver(before, after, inside, positions), low, high);
+            std::uint64_t skipped;
+            std::memcpy(&skipped, windowEnd + inside, sizeof skipped);
+            // Both exits are taken only where the windows end, so neither
+            // follows the lines.
+            if (!AllInAlphabet(values)) break;
+            if (((skipped ^ breakBytes) & checked) != 0) break;
+            StoreBytes(out, values);
+            in = afterBreak + kWindowLetters;
+            out += kRoundBytes;
+            beyond += static_cast<std::ptrdiff_t>(lineLength & static_cast<std::size_t>(breaks)) -
+                      static_cast<std::ptrdiff_t>(kWindowLetters);
+        }
+        at.chars -= static_cast<std::size_t>(in - at.in);
+        at.room -= static_cast<std::size_t>(out - at.out);
+        at.in = in;
+        at.out = out;
+        column = lineLength - kWindowLetters - static_cast<std::size_t>(beyond);
+    }
+
+    static void Blocks(CheckedCursor& at) {
+        const uint8x16x4_t low = ValuesFrom<kVariant>(0);
+        const uint8x16x4_t high = ValuesFrom<kVariant>(64);
+        while (at.chars >= kBlockChars && at.room >= kBlockBytes) {
+            if (!StoreIfInAlphabet(at.out, vld4q_u8(at.in), low, high)) return;
+            at.Advance(kBlockGroups);
+        }
+    }
+};
+
+// Blocks of alphabet characters up to the text's last group, then the scalar
+// code; in forgiving mode, a block with anything else in it hands the rest
+// to the driver of wrapped text.
+template <Base64Variant kVariant>
+Base64DecodeResult DecodeChecked(unsigned char* dest, std::size_t destCapacity, const char* src,
+                                 std::size_t srcLen, Base64Options options) {
+    const auto* text = reinterpret_cast<const unsigned char*>(src);
+    CheckedCursor at{text, dest, srcLen, destCapacity};
+    // The rounds stop before the last group, which may hold padding.
+    const std::size_t rounds = std::min((at.chars - 1) / kBlockChars, at.room / kBlockBytes);
+    const std::size_t done = DecodeCheckedRounds<kVariant>(at.out, at.in, rounds);
+    at.Advance(kBlockGroups * done);
+    if (done < rounds && options.mode == Base64DecodeMode::kForgiving) {
+        return DecodeForgivingRest<NeonChecked<kVariant>>(at, text, dest, options);
+    }
+    if (done == rounds) DecodeCleanTail<kVariant>(at, srcLen);
+    // The rest starts on a group: the scalar code goes on from there as if it
+    // had decoded the text before it itself.
+    Base64DecodeResult rest = Base64DecodeToScalar(
+        at.out, at.room, reinterpret_cast<const char*>(at.in), at.chars, options);
+    rest.position += static_cast<std::size_t>(at.in - text);
+    rest.written += static_cast<std::size_t>(at.out - dest);
+    return rest;
+}
+
 }  // namespace
 
 char* Base64EncodeNeon(char* dest, const unsigned char* src, int srcLen) {
     const std::ptrdiff_t length = srcLen > 0 ? srcLen : 0;
-    const uint8x16x4_t alphabet = AlphabetTable();
     const unsigned char* in = src;
     char* out = dest;
-    // A block reads exactly its own 48 bytes and writes exactly its 64
-    // characters. The loop runs to an end set on entry, so that its only
-    // bookkeeping is the pointers' post-increments and one comparison. (Two
-    // blocks a round make GCC 12 add register moves, and cost more.)
-    const unsigned char* const blocksEnd =
-        src + length / kNeonEncodeBlockBytes * kNeonEncodeBlockBytes;
-    while (in != blocksEnd) {
-        EncodeBlock(out, in, alphabet);
-        in += kNeonEncodeBlockBytes;
-        out += kEncodeBlockChars;
-    }
+    EncodeBlocks(out, in, static_cast<std::size_t>(length), Base64Alphabet);
     // The rest is a whole number of groups into the source, so its own
     // encoding, padding and NUL included, is the rest of the text.
     Base64EncodeScalar(out, in, static_cast<int>(length - (in - src)));
     return dest;
+}
+
+std::size_t Base64EncodeToNeon(char* dest, const unsigned char* src, std::size_t srcLen,
+                               Base64Options options) noexcept {
+    const std::size_t textLength = Base64EncodedLength(srcLen, options);
+    if (textLength == static_cast<std::size_t>(-1)) return textLength;
+    const char* const alphabet =
+        options.variant == Base64Variant::kUrl ? kBase64UrlAlphabet : Base64Alphabet;
+    const unsigned char* in = src;
+    char* out = dest;
+    EncodeBlocks(out, in, srcLen, alphabet);
+    // As for Base64EncodeNeon, without the NUL.
+    Base64EncodeToScalar(out, in, srcLen - static_cast<std::size_t>(in - src), options);
+    return textLength;
 }
 
 char* Base64DecodeNeon(char* dest, const char* src, int srcLen) {
@@ -188,6 +499,18 @@ char* Base64DecodeNeon(char* dest, const char* src, int srcLen) {
     Base64DecodeScalar(reinterpret_cast<char*>(out), reinterpret_cast<const char*>(in),
                        srcLen - decodedChars);
     return dest;
+}
+
+Base64DecodeResult Base64DecodeToNeon(unsigned char* dest, std::size_t destCapacity,
+                                      const char* src, std::size_t srcLen,
+                                      Base64Options options) noexcept {
+    // A block must come before the text's last group.
+    if (srcLen <= std::size_t{kNeonDecodeBlockChars}) {
+        return Base64DecodeToScalar(dest, destCapacity, src, srcLen, options);
+    }
+    return options.variant == Base64Variant::kUrl
+               ? DecodeChecked<Base64Variant::kUrl>(dest, destCapacity, src, srcLen, options)
+               : DecodeChecked<Base64Variant::kStandard>(dest, destCapacity, src, srcLen, options);
 }
 
 }  // namespace text_transform_demo

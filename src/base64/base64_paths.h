@@ -225,6 +225,11 @@ constexpr int kNeonDecodeMinGroups = kNeonDecodeBlockChars / 4 + 1;
 
 char* Base64EncodeNeon(char* dest, const unsigned char* src, int srcLen);
 char* Base64DecodeNeon(char* dest, const char* src, int srcLen);
+std::size_t Base64EncodeToNeon(char* dest, const unsigned char* src, std::size_t srcLen,
+                               Base64Options options) noexcept;
+Base64DecodeResult Base64DecodeToNeon(unsigned char* dest, std::size_t destCapacity,
+                                      const char* src, std::size_t srcLen,
+                                      Base64Options options) noexcept;
 
 #endif
 

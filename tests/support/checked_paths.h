@@ -42,6 +42,9 @@ inline std::vector<CheckedPath> CheckedPathsThatRun() {
         paths.push_back({"AVX2", ttd::Base64EncodeToAvx2, ttd::Base64DecodeToAvx2});
     }
 #endif
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_NEON
+    paths.push_back({"NEON", ttd::Base64EncodeToNeon, ttd::Base64DecodeToNeon});
+#endif
     paths.push_back({"public", PublicEncodeTo, PublicDecodeTo});
     return paths;
 }

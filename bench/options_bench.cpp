@@ -162,7 +162,9 @@ void EncodeWithOptions(benchmark::State& state, const CheckedPath& path, std::si
     CountBytes(state, length);
 }
 
-constexpr std::size_t kLengths[] = {16, 32, 48, 64, 4 << 10, 1 << 20};
+// Short texts from the empty one to 64 characters (48 bytes), whose ends
+// cost most, then long ones.
+constexpr std::size_t kLengths[] = {0, 1, 2, 3, 6, 12, 16, 32, 48, 64, 4 << 10, 1 << 20};
 
 void RegisterAll() {
     for (const CheckedPath& path : CheckedPathsThatRun()) {

@@ -65,6 +65,91 @@ constexpr CharacterClasses ClassesFor(char valueOf62, char valueOf63) {
 constexpr CharacterClasses kStandardClasses = ClassesFor('+', '/');
 constexpr CharacterClasses kUrlClasses = ClassesFor('-', '_');
 
+// The same look-up for the fast paths, a table for each place in a group:
+// the value already shifted to its place in the group's 24 bits, and for
+// anything else a mark in the top bits. The OR of a group's four entries is
+// then both its bits and, in those bits, its test: a group of letters has
+// none of kNotLetters, one that ends in "==" or "=" exactly the marks of
+// those places. A last group that the text's end cuts short stands in for
+// each place it lacks with a mark of its own. Two more marks tell whether
+// the bits that a last group of one or two bytes leaves unused are zero:
+// the low four of the second letter, the low two of the third.
+constexpr std::uint32_t kOtherThanLetter = 0x80000000;
+constexpr std::uint32_t kPadThird = 0x40000000;
+constexpr std::uint32_t kPadFourth = 0x20000000;
+constexpr std::uint32_t kCutThird = 0x10000000;
+constexpr std::uint32_t kCutFourth = 0x08000000;
+constexpr std::uint32_t kNotLetters = 0xF8000000;
+constexpr std::uint32_t kSecondLowBits = 0x04000000;
+constexpr std::uint32_t kThirdLowBits = 0x02000000;
+constexpr int kEndShift = 25;  // all marks, as 0..127
+constexpr int kEndKinds = 128;
+
+struct GroupTables {
+    std::uint32_t at[4][256];
+};
+
+constexpr std::uint32_t GroupEntry(std::uint8_t value, int place) {
+    if (value < 64) {
+        std::uint32_t entry = std::uint32_t{value} << (18 - 6 * place);
+        if (place == 1 && (value & 0xF) != 0) entry |= kSecondLowBits;
+        if (place == 2 && (value & 0x3) != 0) entry |= kThirdLowBits;
+        return entry;
+    }
+    if (value == kPadMark && place == 2) return kPadThird;
+    if (value == kPadMark && place == 3) return kPadFourth;
+    return kOtherThanLetter;
+}
+
+constexpr GroupTables GroupTablesFor(const CharacterClasses& classes) {
+    GroupTables tables{};
+    for (int place = 0; place < 4; ++place) {
+        for (int c = 0; c < 256; ++c) tables.at[place][c] = GroupEntry(classes.of[c], place);
+    }
+    return tables;
+}
+
+constexpr GroupTables kStandardGroupTables = GroupTablesFor(kStandardClasses);
+constexpr GroupTables kUrlGroupTables = GroupTablesFor(kUrlClasses);
+
+// How many bytes each last group gives as a usual end, by its marks, in each
+// mode: strict unpadded, strict padded and forgiving. 0 leaves the group to
+// the careful rules. With the options read once, the usual end costs one
+// look-up and no test of a mode.
+struct EndBytes {
+    std::uint8_t of[3][kEndKinds];
+};
+
+constexpr std::uint8_t EndBytesOf(std::uint32_t marks, int rules) {
+    const bool forgiving = rules == 2;
+    const bool padded = rules == 1;
+    const std::uint32_t form = marks & kNotLetters;
+    if (form == 0) return 3;
+    const bool twoBytes = form == kPadFourth || form == kCutFourth;
+    const bool oneByte = form == (kPadThird | kPadFourth) || form == (kCutThird | kCutFourth);
+    const bool hasPadding = (form & (kPadThird | kPadFourth)) != 0;
+    const bool unusedBitsSet = (marks & (twoBytes ? kThirdLowBits : kSecondLowBits)) != 0;
+    if (!twoBytes && !oneByte) return 0;
+    if (!forgiving && (hasPadding != padded || unusedBitsSet)) return 0;
+    return twoBytes ? 2 : 1;
+}
+
+constexpr EndBytes EndBytesTable() {
+    EndBytes table{};
+    for (int rules = 0; rules < 3; ++rules) {
+        for (int kind = 0; kind < kEndKinds; ++kind)
+            table.of[rules][kind] = EndBytesOf(std::uint32_t(kind) << kEndShift, rules);
+    }
+    return table;
+}
+
+constexpr EndBytes kEndBytes = EndBytesTable();
+
+inline const std::uint8_t* EndBytesFor(Base64Options options) {
+    const int rules = options.mode == Base64DecodeMode::kForgiving ? 2 : options.padding ? 1 : 0;
+    return kEndBytes.of[rules];
+}
+
 // Where decoding stands: the text and the next character to read, the
 // destination and how much of it is written.
 struct Decoding {
@@ -75,6 +160,8 @@ struct Decoding {
     std::size_t capacity;
     std::size_t written;
     const std::uint8_t* classOf;
+    const GroupTables* groupTables;
+    const std::uint8_t* endBytes;  // the row of kEndBytes for the options
     bool forgiving;
     bool padding;
 
@@ -83,28 +170,41 @@ struct Decoding {
     }
 };
 
-// Decodes whole groups of four alphabet characters while they fit, without a
-// test per character: a group holding anything else, or one that would not
-// fit, is left to CheckedGroup.
-[[gnu::always_inline]] inline void DecodeCleanGroups(Decoding& d) {
-    std::size_t groups = (d.length - d.at) / 4;
-    const std::size_t fit = (d.capacity - d.written) / 3;
-    if (fit < groups) groups = fit;
-    const unsigned char* in = d.text + d.at;
-    unsigned char* out = d.dest + d.written;
+// How many whole groups the fast loop may take from `left` characters into
+// `room` bytes: those that fit, up to the text's last group, which is the
+// usual end's.
+inline std::size_t GroupsBeforeTheLast(std::size_t left, std::size_t room) {
+    const std::size_t groups = left > 0 ? (left - 1) / 4 : 0;
+    return 3 * groups > room ? room / 3 : groups;
+}
+
+// Writes the first `bytes` bytes, 1 to 3, of the group `bits`.
+[[gnu::always_inline]] inline void StoreGroupBytes(std::uint32_t bits, std::size_t bytes,
+                                                   unsigned char* out) {
+    out[0] = static_cast<unsigned char>(bits >> 16);
+    if (bytes > 1) out[1] = static_cast<unsigned char>(bits >> 8);
+    if (bytes > 2) out[2] = static_cast<unsigned char>(bits);
+}
+
+// Decodes up to `groups` whole groups of four letters from `in` into `out`,
+// without a test per character, and moves both past what it decoded; it
+// stops at a group that holds anything else. Returns the bits and marks of
+// that group, or 0 where it decoded all `groups`.
+[[gnu::always_inline]] inline std::uint32_t DecodeLetterGroups(const GroupTables& tables,
+                                                               const unsigned char*& in,
+                                                               unsigned char*& out,
+                                                               std::size_t groups) {
+    // A pointer to each place's table, which AArch64 can index in one load.
+    const std::uint32_t* const first = tables.at[0];
+    const std::uint32_t* const second = tables.at[1];
+    const std::uint32_t* const third = tables.at[2];
+    const std::uint32_t* const fourth = tables.at[3];
     for (; groups > 0; --groups, in += 4, out += 3) {
-        const unsigned s0 = d.classOf[in[0]];
-        const unsigned s1 = d.classOf[in[1]];
-        const unsigned s2 = d.classOf[in[2]];
-        const unsigned s3 = d.classOf[in[3]];
-        if ((s0 | s1 | s2 | s3) >= 64) break;
-        const std::uint32_t bits = (s0 << 18) | (s1 << 12) | (s2 << 6) | s3;
-        out[0] = static_cast<unsigned char>(bits >> 16);
-        out[1] = static_cast<unsigned char>(bits >> 8);
-        out[2] = static_cast<unsigned char>(bits);
+        const std::uint32_t bits = first[in[0]] | second[in[1]] | third[in[2]] | fourth[in[3]];
+        if ((bits & kNotLetters) != 0) return bits;
+        StoreGroupBytes(bits, 3, out);
     }
-    d.at = static_cast<std::size_t>(in - d.text);
-    d.written = static_cast<std::size_t>(out - d.dest);
+    return 0;
 }
 
 // One group as CheckedGroup reads it: its alphabet characters' values, how
@@ -213,49 +313,71 @@ bool CheckedGroup(Decoding& d, Base64DecodeResult& result) {
     return true;
 }
 
-// The usual end of a valid text, taken without the careful rules: nothing
-// left, or a last group of two or three letters, with its padding where the
-// text has it, that fits. Anything else is left to CheckedGroup.
-[[gnu::always_inline]] inline bool EndsAsUsual(Decoding& d, Base64DecodeResult& result) {
-    const std::size_t left = d.length - d.at;
-    if (left > 4 || left == 1) return false;
+constexpr std::size_t kNotUsual = static_cast<std::size_t>(-1);
+
+// The bits and marks of a last group of `left` characters at `in`, 2 to 4,
+// with the marks of a group cut short for the places it lacks.
+[[gnu::always_inline]] inline std::uint32_t LastGroupBits(const GroupTables& tables,
+                                                          const unsigned char* in,
+                                                          std::size_t left) {
+    const std::uint32_t third = left > 2 ? tables.at[2][in[2]] : kCutThird;
+    const std::uint32_t fourth = left > 3 ? tables.at[3][in[3]] : kCutFourth;
+    return tables.at[0][in[0]] | tables.at[1][in[1]] | third | fourth;
+}
+
+// How many bytes the last group `bits` gives as a usual end, by the row
+// `endBytes` of kEndBytes, or 0 for one that the careful rules must see.
+[[gnu::always_inline]] inline std::size_t UsualEndBytes(std::uint32_t bits,
+                                                        const std::uint8_t* endBytes) {
+    return endBytes[bits >> kEndShift];
+}
+
+// The usual end of a valid text, the `left` characters at `in`, taken
+// without the careful rules: nothing, or a last group of letters, with its
+// padding where the text has it, that fits in `room`. Returns how many bytes
+// it wrote to `out`, or kNotUsual, having written nothing, for anything else,
+// which is left to CheckedGroup.
+[[gnu::always_inline]] inline std::size_t DecodeUsualEnd(const GroupTables& tables,
+                                                         const unsigned char* in, std::size_t left,
+                                                         const std::uint8_t* endBytes,
+                                                         unsigned char* out, std::size_t room) {
+    if (left == 0) return 0;
+    if (left == 1 || left > 4) return kNotUsual;
+    const std::uint32_t bits = LastGroupBits(tables, in, left);
+    const std::size_t bytes = UsualEndBytes(bits, endBytes);
+    if (bytes == 0 || room < bytes) return kNotUsual;
+    StoreGroupBytes(bits, bytes, out);
+    return bytes;
+}
+
+// The fast parts on the state of a careful decoding: whole groups of
+// letters, then the usual end, where it comes; returns whether it did.
+inline bool DecodeFastParts(Decoding& d, Base64DecodeResult& result) {
     const unsigned char* in = d.text + d.at;
-    std::size_t letters = left;
-    if (left == 4) {
-        const bool twoPads = d.classOf[in[2]] == kPadMark;
-        if (d.classOf[in[3]] != kPadMark || (!d.forgiving && !d.padding)) return false;
-        letters = twoPads ? 2 : 3;
-    } else if (left != 0 && !d.forgiving && d.padding) {
-        return false;
-    }
-    std::uint32_t bits = 0;
-    for (std::size_t n = 0; n < letters; ++n) {
-        const std::uint8_t c = d.classOf[in[n]];
-        if (c >= 64) return false;
-        bits = bits << 6 | c;
-    }
-    const std::size_t bytes = letters == 0 ? 0 : letters - 1;
-    const std::uint32_t unused = bits & (letters == 2 ? 0xFu : 0x3u);
-    if ((unused != 0 && !d.forgiving) || d.capacity - d.written < bytes) return false;
-    bits <<= 6 * (4 - letters);
-    for (std::size_t n = 0; n < bytes; ++n) {
-        d.dest[d.written++] = static_cast<unsigned char>(bits >> (16 - 8 * n));
-    }
-    result = d.Stop(Base64Status::kOk, d.length);
+    unsigned char* out = d.dest + d.written;
+    DecodeLetterGroups(*d.groupTables, in, out,
+                       GroupsBeforeTheLast(d.length - d.at, d.capacity - d.written));
+    d.at = static_cast<std::size_t>(in - d.text);
+    d.written = static_cast<std::size_t>(out - d.dest);
+    const std::size_t bytes = DecodeUsualEnd(*d.groupTables, in, d.length - d.at, d.endBytes, out,
+                                             d.capacity - d.written);
+    if (bytes == kNotUsual) return false;
+    result = {Base64Status::kOk, d.length, d.written + bytes};
     return true;
 }
 
 Decoding DecodingOf(unsigned char* dest, std::size_t destCapacity, const char* src,
                     std::size_t srcLen, Base64Options options) {
-    const CharacterClasses& classes =
-        options.variant == Base64Variant::kUrl ? kUrlClasses : kStandardClasses;
+    const bool url = options.variant == Base64Variant::kUrl;
     return {reinterpret_cast<const unsigned char*>(src),
             srcLen,
             0,
             dest,
             destCapacity,
             0,
-            classes.of,
+            url ? kUrlClasses.of : kStandardClasses.of,
+            url ? &kUrlGroupTables : &kStandardGroupTables,
+            EndBytesFor(options),
             options.mode == Base64DecodeMode::kForgiving,
             options.padding};
 }
@@ -272,11 +394,58 @@ Decoding DecodingOf(unsigned char* dest, std::size_t destCapacity, const char* s
     d.at = at;
     d.written = written;
     Base64DecodeResult result{};
-    while (CheckedGroup(d, result)) {
-        DecodeCleanGroups(d);
-        if (EndsAsUsual(d, result)) break;
+    while (CheckedGroup(d, result) && !DecodeFastParts(d, result)) {
     }
     return result;
+}
+
+// The scalar decoder: valid text inline, with its state in registers and
+// the options read only where the last group has padding or none; anything
+// else from where it stops by the careful rules, out of line. The loop takes
+// every whole group that fits, to the text's end where they all do: a padded
+// last group then stops it with its bits at hand. A destination too short
+// for the groups before the last goes the careful way at once, so that the
+// loop needs no test of room.
+template <const GroupTables& kTables>
+[[gnu::always_inline]] inline Base64DecodeResult DecodeWith(unsigned char* dest,
+                                                            std::size_t destCapacity,
+                                                            const char* src, std::size_t srcLen,
+                                                            Base64Options options) {
+    if (srcLen == 0) return {Base64Status::kOk, 0, 0};
+    std::size_t groups = srcLen / 4;
+    if (destCapacity < 3 * groups) {
+        groups = (srcLen - 1) / 4;
+        if (destCapacity < 3 * groups) {
+            return DecodeCarefully(dest, destCapacity, src, srcLen, options, 0, 0);
+        }
+    }
+    const auto* const text = reinterpret_cast<const unsigned char*>(src);
+    const unsigned char* in = text;
+    unsigned char* out = dest;
+    std::uint32_t bits = DecodeLetterGroups(kTables, in, out, groups);
+    const auto at = static_cast<std::size_t>(in - text);
+    const auto written = static_cast<std::size_t>(out - dest);
+    const std::size_t left = srcLen - at;
+    if (left == 0) return {Base64Status::kOk, srcLen, written};
+    if (left > 1 && left <= 4) {
+        if (bits == 0) bits = LastGroupBits(kTables, in, left);
+        const std::size_t bytes =
+            (bits & kNotLetters) == 0 ? 3 : UsualEndBytes(bits, EndBytesFor(options));
+        if (bytes != 0 && bytes <= destCapacity - written) {
+            StoreGroupBytes(bits, bytes, out);
+            return {Base64Status::kOk, srcLen, written + bytes};
+        }
+    }
+    return DecodeCarefully(dest, destCapacity, src, srcLen, options, at, written);
+}
+
+[[gnu::always_inline]] inline Base64DecodeResult DecodeScalar(unsigned char* dest,
+                                                              std::size_t destCapacity,
+                                                              const char* src, std::size_t srcLen,
+                                                              Base64Options options) {
+    return options.variant == Base64Variant::kUrl
+               ? DecodeWith<kUrlGroupTables>(dest, destCapacity, src, srcLen, options)
+               : DecodeWith<kStandardGroupTables>(dest, destCapacity, src, srcLen, options);
 }
 
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
@@ -319,11 +488,7 @@ std::size_t Base64EncodeToScalar(char* dest, const unsigned char* src, std::size
 Base64DecodeResult Base64DecodeToScalar(unsigned char* dest, std::size_t destCapacity,
                                         const char* src, std::size_t srcLen,
                                         Base64Options options) noexcept {
-    Decoding d = DecodingOf(dest, destCapacity, src, srcLen, options);
-    DecodeCleanGroups(d);
-    Base64DecodeResult result;
-    if (EndsAsUsual(d, result)) return result;
-    return DecodeCarefully(dest, destCapacity, src, srcLen, options, d.at, d.written);
+    return DecodeScalar(dest, destCapacity, src, srcLen, options);
 }
 
 std::size_t Base64EncodedLength(std::size_t srcLen, Base64Options options) noexcept {
@@ -355,6 +520,8 @@ std::size_t Base64EncodeTo(char* dest, const void* src, std::size_t srcLen,
 
 Base64DecodeResult Base64DecodeTo(void* dest, std::size_t destCapacity, const char* src,
                                   std::size_t srcLen, Base64Options options) noexcept {
+    // Before the tests of length, so that an empty text returns at once.
+    if (srcLen == 0) return {Base64Status::kOk, 0, 0};
     auto* bytes = static_cast<unsigned char*>(dest);
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
     if (srcLen >= std::size_t{4} * kAvx2DecodeMinGroups) {
@@ -366,7 +533,7 @@ Base64DecodeResult Base64DecodeTo(void* dest, std::size_t destCapacity, const ch
         return Base64DecodeToNeon(bytes, destCapacity, src, srcLen, options);
     }
 #endif
-    return Base64DecodeToScalar(bytes, destCapacity, src, srcLen, options);
+    return DecodeScalar(bytes, destCapacity, src, srcLen, options);
 }
 
 }  // namespace text_transform_demo

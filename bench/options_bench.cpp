@@ -112,6 +112,9 @@ std::pair<Decoder, Encoder> DemoFunctionsOf(const std::string& path) {
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
     if (path == "AVX2") return {ttd::Base64DecodeAvx2, ttd::Base64EncodeAvx2};
 #endif
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX512
+    if (path == "AVX-512") return {ttd::Base64DecodeAvx512Vbmi, ttd::Base64EncodeAvx512Vbmi};
+#endif
     if (path == "scalar") return {ttd::Base64DecodeScalar, ttd::Base64EncodeScalar};
     return {Base64Decode, Base64Encode};
 }

@@ -281,26 +281,35 @@ Decoding DecodingOf(unsigned char* dest, std::size_t destCapacity, const char* s
 
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
 
-// The codec with options has no AVX-512 path of its own: a CPU with one has
-// AVX2 too.
-bool UsesAvx2(Base64Path path) {
-    return path == Base64Path::kAvx2 || path == Base64Path::kAvx512Vbmi;
-}
-
 // Kept out of line, so that the public functions stay free of calls other
 // than tail calls.
 [[gnu::noinline]] std::size_t EncodeLongSourceTo(char* dest, const unsigned char* src,
                                                  std::size_t srcLen, Base64Options options) {
-    return UsesAvx2(Base64PublicPath()) ? Base64EncodeToAvx2(dest, src, srcLen, options)
-                                        : Base64EncodeToScalar(dest, src, srcLen, options);
+    switch (Base64PublicPath()) {
+        case Base64Path::kAvx512Vbmi:
+            return Base64EncodeToAvx512Vbmi(dest, src, srcLen, options);
+        case Base64Path::kAvx2:
+            return Base64EncodeToAvx2(dest, src, srcLen, options);
+        case Base64Path::kScalar:
+        case Base64Path::kNeon:
+            break;
+    }
+    return Base64EncodeToScalar(dest, src, srcLen, options);
 }
 
 [[gnu::noinline]] Base64DecodeResult DecodeLongTextTo(unsigned char* dest, std::size_t destCapacity,
                                                       const char* src, std::size_t srcLen,
                                                       Base64Options options) {
-    return UsesAvx2(Base64PublicPath())
-               ? Base64DecodeToAvx2(dest, destCapacity, src, srcLen, options)
-               : Base64DecodeToScalar(dest, destCapacity, src, srcLen, options);
+    switch (Base64PublicPath()) {
+        case Base64Path::kAvx512Vbmi:
+            return Base64DecodeToAvx512Vbmi(dest, destCapacity, src, srcLen, options);
+        case Base64Path::kAvx2:
+            return Base64DecodeToAvx2(dest, destCapacity, src, srcLen, options);
+        case Base64Path::kScalar:
+        case Base64Path::kNeon:
+            break;
+    }
+    return Base64DecodeToScalar(dest, destCapacity, src, srcLen, options);
 }
 
 #endif

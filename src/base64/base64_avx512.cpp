@@ -498,6 +498,27 @@ TEXT_TRANSFORM_DEMO_AVX512 inline __m512i PermuteBytesOfTwo(__m512i first, __m51
     return _mm512_maskz_permutex2var_epi8(kEveryLane, first, indices, second);
 }
 
+// The longest lines whose bytes fill one vector, and for each length from
+// one window up to it in steps of a group, the permute pattern that joins a
+// line's bytes from the groups of its two windows (JoinValues), the first
+// from its start and the second, from index 64 on, ending with it.
+constexpr std::size_t kMostLineLetters = 84;
+
+constexpr ByteVector LinePackPattern(std::size_t length) {
+    ByteVector pattern{};
+    const std::size_t secondStart = (length - kWindowLetters) / 4;  // in groups
+    for (std::size_t lane = 0; lane < length / 4 * 3; ++lane) {
+        const std::size_t group = lane / 3;
+        const std::size_t byte = 2 - lane % 3;
+        pattern.bytes[lane] = static_cast<char>(
+            group < kWindowLetters / 4 ? 4 * group + byte : 64 + 4 * (group - secondStart) + byte);
+    }
+    return pattern;
+}
+
+constexpr ByteVector kLinePack[] = {LinePackPattern(64), LinePackPattern(68), LinePackPattern(72),
+                                    LinePackPattern(76), LinePackPattern(80), LinePackPattern(84)};
+
 // Writes one block's 48 bytes and nothing after them.
 TEXT_TRANSFORM_DEMO_AVX512 inline void StoreBlockBytes(unsigned char* out, __m512i values) {
     _mm512_mask_storeu_epi8(out, FirstLanes(kCheckedBlockBytes), PackValues(values));
@@ -657,10 +678,8 @@ struct Avx512Checked {
     // three whole stores, as the rounds do; where four hold anything else,
     // and for the rest of the count, one at a time. The last windows are each
     // tested to fit, and read through masks exactly what they hold.
-    [[gnu::noinline]] TEXT_TRANSFORM_DEMO_AVX512 static void Windows(CheckedCursor& at,
-                                                                     std::size_t& column,
-                                                                     LineBreaks lines,
-                                                                     const unsigned char* end) {
+    [[gnu::noinline]] TEXT_TRANSFORM_DEMO_AVX512 static void SteppingWindows(
+        CheckedCursor& at, std::size_t& column, const LineBreaks& lines, const unsigned char* end) {
         const ValueTable table = ValueTableOf<kVariant>();
         WindowCursor to{at.in, at.out, column + kWindowLetters};
         unsigned char* const outEnd = at.out + at.room / kRoundBytes * kRoundBytes;
@@ -710,6 +729,225 @@ struct Avx512Checked {
         column = to.ahead - kWindowLetters;
     }
 
+    // Whether the lines from `at` are whole groups of letters whose bytes
+    // fill at most one vector, which LineWindows decodes: their length a
+    // multiple of 4 from one window up to kMostLineLetters, and `at`, a
+    // group's start, that many letters into its line.
+    static bool LinesOfWholeGroups(std::size_t column, const LineBreaks& lines) {
+        return lines.lineLength % 4 == 0 && column % 4 == 0 && lines.lineLength <= kMostLineLetters;
+    }
+
+    // A line's letters as LineWindows reads them: the values of its two
+    // windows, one from its start and one ending with it (the same one where
+    // the line is one window long), and the ORs of their characters and
+    // values, for MarkedLanes.
+    struct LineLetters {
+        __m512i firstValues;
+        __m512i lastValues;
+        __m512i charsOr;
+        __m512i valuesOr;
+    };
+
+    template <bool kTwoWindows>
+    TEXT_TRANSFORM_DEMO_AVX512 static LineLetters ReadLine(const unsigned char* line,
+                                                           std::size_t lastWindow,
+                                                           const ValueTable& table) {
+        const __m512i firstChars = LoadChars(line);
+        const __m512i firstValues = Values(firstChars, table);
+        if (!kTwoWindows) return {firstValues, firstValues, firstChars, firstValues};
+        const __m512i lastChars = LoadChars(line + lastWindow);
+        const __m512i lastValues = Values(lastChars, table);
+        return {firstValues, lastValues, _mm512_or_si512(firstChars, lastChars),
+                _mm512_or_si512(firstValues, lastValues)};
+    }
+
+    // The line's bytes, in the low lanes of one vector.
+    template <bool kTwoWindows>
+    TEXT_TRANSFORM_DEMO_AVX512 static __m512i LineBytes(const LineLetters& letters, __m512i pack) {
+        if (!kTwoWindows) return PackValues(letters.firstValues);
+        return PermuteBytesOfTwo(JoinValues(letters.firstValues), pack,
+                                 JoinValues(letters.lastValues));
+    }
+
+    // The last line decoded, and the end of its bytes.
+    struct LineCursor {
+        const unsigned char* line;
+        unsigned char* out;
+    };
+
+    // Decodes up to `count` whole lines after the one at `at`, and moves `at`
+    // to the last one decoded. A line is decoded only after the break before
+    // it is found to be the one learnt, and decoding stops before a line
+    // that holds anything but letters. Two lines go with one test, where
+    // both hold; then one at a time. A line's vector is stored whole once
+    // the line after it is found valid, as that line's bytes then overwrite
+    // what it writes past its own; the last one through a mask.
+    template <bool kTwoWindows>
+    [[gnu::always_inline]] TEXT_TRANSFORM_DEMO_AVX512 static inline void WholeLines(
+        LineCursor& at, std::size_t count, const LineBreaks& lines, const ValueTable& table) {
+        const std::size_t length = lines.lineLength;
+        const std::size_t stride = length + lines.breakLength;
+        const std::size_t lastWindow = length - kWindowLetters;
+        const std::size_t lineBytes = length / 4 * 3;
+        const __m512i pack = Load(kLinePack[lastWindow / 4]);
+        __m512i pending = _mm512_setzero_si512();
+        bool isPending = false;
+        for (; count >= 2; count -= 2) {
+            const unsigned char* const first = at.line + stride;
+            const unsigned char* const second = first + stride;
+            std::uint64_t breakBefore;
+            std::uint64_t breakBetween;
+            std::memcpy(&breakBefore, at.line + length, sizeof breakBefore);
+            std::memcpy(&breakBetween, first + length, sizeof breakBetween);
+            const LineLetters firstLetters = ReadLine<kTwoWindows>(first, lastWindow, table);
+            const LineLetters secondLetters = ReadLine<kTwoWindows>(second, lastWindow, table);
+            const std::uint64_t mismatch =
+                ((breakBefore ^ lines.breakBytes) | (breakBetween ^ lines.breakBytes)) &
+                lines.breakMask;
+            if ((mismatch |
+                 MarkedLanes(_mm512_or_si512(firstLetters.charsOr, secondLetters.charsOr),
+                             _mm512_or_si512(firstLetters.valuesOr, secondLetters.valuesOr))) !=
+                0) {
+                break;
+            }
+            if (isPending) _mm512_storeu_si512(at.out - lineBytes, pending);
+            _mm512_storeu_si512(at.out, LineBytes<kTwoWindows>(firstLetters, pack));
+            pending = LineBytes<kTwoWindows>(secondLetters, pack);
+            isPending = true;
+            at.line = second;
+            at.out += 2 * lineBytes;
+        }
+        for (; count > 0; --count) {
+            std::uint64_t breakBefore;
+            std::memcpy(&breakBefore, at.line + length, sizeof breakBefore);
+            const unsigned char* const next = at.line + stride;
+            const LineLetters letters = ReadLine<kTwoWindows>(next, lastWindow, table);
+            const std::uint64_t mismatch = (breakBefore ^ lines.breakBytes) & lines.breakMask;
+            if ((mismatch | MarkedLanes(letters.charsOr, letters.valuesOr)) != 0) break;
+            if (isPending) _mm512_storeu_si512(at.out - lineBytes, pending);
+            pending = LineBytes<kTwoWindows>(letters, pack);
+            isPending = true;
+            at.line = next;
+            at.out += lineBytes;
+        }
+        if (isPending) {
+            _mm512_mask_storeu_epi8(at.out - lineBytes, FirstLanes(lineBytes), pending);
+        }
+    }
+
+    // Decodes whole lines, each with a window from its start and one that
+    // ends with it, which never step over a break: plain loads, nothing to
+    // blend, and no arithmetic carried from line to line but two constant
+    // steps. The lines that lie in the text with the 8 characters from their
+    // break, and whose bytes fit, are counted on entry. The current line,
+    // `column` letters in, is finished first, its windows starting at `at`
+    // (or ending with the line) and ending with the line, each stored
+    // through a mask, writing the bytes of letters before `at` again,
+    // unchanged. Then whole lines (WholeLines), and the letters of the
+    // line after the last one (LastLineGroups).
+    [[gnu::noinline]] TEXT_TRANSFORM_DEMO_AVX512 static void LineWindows(CheckedCursor& at,
+                                                                         std::size_t& column,
+                                                                         const LineBreaks lines,
+                                                                         const unsigned char* end) {
+        const ValueTable table = ValueTableOf<kVariant>();
+        const std::size_t length = lines.lineLength;
+        const std::size_t lastWindow = length - kWindowLetters;
+        const std::size_t lineBytes = length / 4 * 3;
+        LineCursor to{at.in - column, at.out - column / 4 * 3 + lineBytes};
+        if (static_cast<std::size_t>(end - to.line) < length + kMaxBreakLength) return;
+        if (column < length) {
+            if (lineBytes - column / 4 * 3 > at.room) return;
+            const std::size_t first = std::min(column, lastWindow);
+            const __m512i firstChars = LoadChars(to.line + first);
+            const __m512i lastChars = LoadChars(to.line + lastWindow);
+            const __m512i firstValues = Values(firstChars, table);
+            const __m512i lastValues = Values(lastChars, table);
+            if (MarkedLanes(_mm512_or_si512(firstChars, lastChars),
+                            _mm512_or_si512(firstValues, lastValues)) != 0) {
+                return;
+            }
+            StoreBlockBytes(to.out - lineBytes + first / 4 * 3, firstValues);
+            StoreBlockBytes(to.out - lineBytes + lastWindow / 4 * 3, lastValues);
+        }
+        const std::size_t byChars =
+            (static_cast<std::size_t>(end - to.line) - length - kMaxBreakLength) /
+            (length + lines.breakLength);
+        const std::size_t byRoom =
+            (at.room - static_cast<std::size_t>(to.out - at.out)) / lineBytes;
+        if (lastWindow == 0) {
+            WholeLines<false>(to, std::min(byChars, byRoom), lines, table);
+        } else {
+            WholeLines<true>(to, std::min(byChars, byRoom), lines, table);
+        }
+        const unsigned char* in = to.line + length;
+        unsigned char* out = to.out;
+        column = length;
+        const std::size_t lastGroups = LastLineGroups(in, out, at, lines, end, table);
+        if (lastGroups > 0) {
+            in += lines.breakLength + 4 * lastGroups;
+            out += 3 * lastGroups;
+            column = 4 * lastGroups;
+        }
+        at.chars -= static_cast<std::size_t>(in - at.in);
+        at.room -= static_cast<std::size_t>(out - at.out);
+        at.in = in;
+        at.out = out;
+    }
+
+    // After the break at `at` (the last line decoded ending there), the
+    // letters of the line that follows, up to two windows of them, through
+    // masks that read nothing past the text's end; returns how many whole
+    // groups of them it decoded to `out`: all but the group of its last
+    // letter, which the scalar code takes with whatever follows it, as far
+    // as they fit in `room`'s bytes left after `out`. Nothing, where the
+    // break is not the one learnt.
+    TEXT_TRANSFORM_DEMO_AVX512 static std::size_t LastLineGroups(
+        const unsigned char* at, unsigned char* out, const CheckedCursor& cursor,
+        const LineBreaks& lines, const unsigned char* end, const ValueTable& table) {
+        const auto left = static_cast<std::size_t>(end - at);
+        if (left <= lines.breakLength) return 0;
+        const __mmask64 breakLanes = FirstLanes(lines.breakLength);
+        if (_mm512_mask_cmpneq_epi8_mask(
+                breakLanes, _mm512_maskz_loadu_epi8(breakLanes, at),
+                _mm512_set1_epi64(static_cast<long long>(lines.breakBytes))) != 0) {
+            return 0;
+        }
+        const unsigned char* const line = at + lines.breakLength;
+        const std::size_t chars = std::min(left - lines.breakLength, 2 * kWindowLetters);
+        const std::size_t firstCount = std::min(chars, kWindowLetters);
+        const __m512i firstChars = _mm512_maskz_loadu_epi8(FirstLanes(firstCount), line);
+        const __m512i secondChars =
+            _mm512_maskz_loadu_epi8(FirstLanes(chars - firstCount), line + kWindowLetters);
+        const __m512i firstValues = Values(firstChars, table);
+        const __m512i secondValues = Values(secondChars, table);
+        // Lanes past the text count as marked, so that the letters end there.
+        const std::uint64_t firstMarked =
+            MarkedLanes(firstChars, firstValues) | ~FirstLanes(firstCount);
+        const std::uint64_t secondMarked =
+            MarkedLanes(secondChars, secondValues) | ~FirstLanes(chars - firstCount);
+        const std::size_t letters =
+            firstMarked != 0 ? static_cast<std::size_t>(__builtin_ctzll(firstMarked))
+            : secondMarked != 0
+                ? kWindowLetters + static_cast<std::size_t>(__builtin_ctzll(secondMarked))
+                : 2 * kWindowLetters;
+        const std::size_t room = cursor.room - static_cast<std::size_t>(out - cursor.out);
+        const std::size_t groups = letters == 0 ? 0 : std::min((letters - 1) / 4, room / 3);
+        const std::size_t firstGroups = std::min(groups, kWindowLetters / 4);
+        _mm512_mask_storeu_epi8(out, FirstLanes(3 * firstGroups), PackValues(firstValues));
+        _mm512_mask_storeu_epi8(out + kCheckedBlockBytes, FirstLanes(3 * (groups - firstGroups)),
+                                PackValues(secondValues));
+        return groups;
+    }
+
+    static void Windows(CheckedCursor& at, std::size_t& column, LineBreaks lines,
+                        const unsigned char* end) {
+        if (LinesOfWholeGroups(column, lines)) {
+            LineWindows(at, column, lines, end);
+        } else {
+            SteppingWindows(at, column, lines, end);
+        }
+    }
+
     TEXT_TRANSFORM_DEMO_AVX512 static void Blocks(CheckedCursor& at) {
         const ValueTable table = ValueTableOf<kVariant>();
         while (at.chars >= kCheckedBlockChars && at.room >= kCheckedBlockBytes) {
@@ -727,13 +965,10 @@ struct Avx512Checked {
 // usual end of a valid text: alphabet characters, then the "=" that the
 // options allow, whose bytes fit and whose unused bits are zero where strict
 // mode asks for it. Returns how many bytes it wrote, or SIZE_MAX, having
-// written nothing, for any other end. A leaf, as the rounds are.
-template <Base64Variant kVariant>
-[[gnu::noinline]] TEXT_TRANSFORM_DEMO_AVX512 std::size_t DecodeUsualEnd(unsigned char* out,
-                                                                        std::size_t room,
-                                                                        const unsigned char* in,
-                                                                        std::size_t chars,
-                                                                        Base64Options options) {
+// written nothing, for any other end.
+[[gnu::always_inline]] TEXT_TRANSFORM_DEMO_AVX512 inline std::size_t DecodeUsualEnd(
+    unsigned char* out, std::size_t room, const unsigned char* in, std::size_t chars, bool strict,
+    bool padding, const ValueTable& table) {
     constexpr auto kOtherEnd = static_cast<std::size_t>(-1);
     if (chars > kCheckedBlockChars || chars == 1) return kOtherEnd;
     std::size_t pads = 0;
@@ -742,19 +977,17 @@ template <Base64Variant kVariant>
         pads = static_cast<std::size_t>(lastIsPad) + (lastIsPad & (in[chars - 2] == '='));
     }
     const std::size_t letters = chars - pads;
-    const bool strict = options.mode == Base64DecodeMode::kStrict;
     // Padding ends a text of whole groups, and strict padded text has it
     // wherever the last group is short; strict unpadded text has none.
-    const bool wholeGroups = pads > 0 || (strict && options.padding);
-    if (letters % 4 == 1 || (wholeGroups && chars % 4 != 0) ||
-        (pads > 0 && strict && !options.padding)) {
+    const bool wholeGroups = pads > 0 || (strict && padding);
+    if (letters % 4 == 1 || (wholeGroups && chars % 4 != 0) || (pads > 0 && strict && !padding)) {
         return kOtherEnd;
     }
     // The pad characters, and the lanes past them, read as "A", whose value
     // 0 gives the unused bits nothing.
     const __m512i letterChars =
         _mm512_mask_loadu_epi8(_mm512_set1_epi8('A'), FirstLanes(letters), in);
-    const __m512i values = Values(letterChars, ValueTableOf<kVariant>());
+    const __m512i values = Values(letterChars, table);
     const std::size_t bytes = letters * 3 / 4;
     if (AnyMarked(Marks(letterChars, values)) || bytes > room) return kOtherEnd;
     const __m512i packed = PackValues(values);
@@ -762,6 +995,15 @@ template <Base64Variant kVariant>
     if (strict && _mm512_mask_test_epi8_mask(unused, packed, packed) != 0) return kOtherEnd;
     _mm512_mask_storeu_epi8(out, FirstLanes(bytes), packed);
     return bytes;
+}
+
+// DecodeUsualEnd for the end of a long text, with the options as plain
+// values: a leaf, which takes them without a stack frame.
+template <Base64Variant kVariant>
+[[gnu::noinline]] TEXT_TRANSFORM_DEMO_AVX512 std::size_t DecodeEndOfText(
+    unsigned char* out, std::size_t room, const unsigned char* in, std::size_t chars, bool strict,
+    bool padding) {
+    return DecodeUsualEnd(out, room, in, chars, strict, padding, ValueTableOf<kVariant>());
 }
 
 // The rest of the text from `at`, which starts a group after whole groups of
@@ -775,29 +1017,31 @@ Base64DecodeResult DecodeRestScalar(const CheckedCursor& at, const unsigned char
     return rest;
 }
 
-// The driver of the vector steps, which holds no vector itself: so GCC needs
-// an aligned stack frame nowhere, and the steps can be calls.
+// A text of more than one block. The driver of the vector steps, which holds
+// no vector itself: so GCC needs an aligned stack frame nowhere, and the
+// steps can be calls.
 template <Base64Variant kVariant>
-Base64DecodeResult DecodeChecked(unsigned char* dest, std::size_t destCapacity, const char* src,
-                                 std::size_t srcLen, Base64Options options) {
+[[gnu::noinline]] Base64DecodeResult DecodeCheckedLongText(unsigned char* dest,
+                                                           std::size_t destCapacity,
+                                                           const char* src, std::size_t srcLen,
+                                                           Base64Options options) {
     const auto* text = reinterpret_cast<const unsigned char*>(src);
     CheckedCursor at{text, dest, srcLen, destCapacity};
-    if (srcLen > kCheckedBlockChars) {
-        // The blocks leave at least the text's last character, so that the
-        // end sees any padding.
-        const std::size_t rounds =
-            std::min((srcLen - 1) / kCheckedBlockChars, destCapacity / kCheckedBlockBytes);
-        const std::size_t done =
-            rounds > 0 ? DecodeCheckedRounds<kVariant>(at.out, at.in, rounds) : 0;
-        at.Advance(done * kCheckedBlockChars / 4);
-        if (done < rounds) {
-            if (options.mode == Base64DecodeMode::kForgiving) {
-                return DecodeForgivingRest<Avx512Checked<kVariant>>(at, text, dest, options);
-            }
-            return DecodeRestScalar(at, text, dest, options);
+    // The blocks leave at least the text's last character, so that the end
+    // sees any padding.
+    const std::size_t rounds =
+        std::min((srcLen - 1) / kCheckedBlockChars, destCapacity / kCheckedBlockBytes);
+    const std::size_t done = rounds > 0 ? DecodeCheckedRounds<kVariant>(at.out, at.in, rounds) : 0;
+    at.Advance(done * kCheckedBlockChars / 4);
+    if (done < rounds) {
+        if (options.mode == Base64DecodeMode::kForgiving) {
+            return DecodeForgivingRest<Avx512Checked<kVariant>>(at, text, dest, options);
         }
+        return DecodeRestScalar(at, text, dest, options);
     }
-    const std::size_t end = DecodeUsualEnd<kVariant>(at.out, at.room, at.in, at.chars, options);
+    const std::size_t end =
+        DecodeEndOfText<kVariant>(at.out, at.room, at.in, at.chars,
+                                  options.mode == Base64DecodeMode::kStrict, options.padding);
     if (end != static_cast<std::size_t>(-1)) {
         return {Base64Status::kOk, srcLen, static_cast<std::size_t>(at.out - dest) + end};
     }
@@ -854,12 +1098,24 @@ TEXT_TRANSFORM_DEMO_AVX512 char* Base64DecodeAvx512Vbmi(char* dest, const char* 
     return DecodeRest(dest, src, groups, decoded);
 }
 
+// A text of up to one block takes the usual end of a valid text here, or
+// else the scalar code; a longer one goes to the function that decodes it.
 TEXT_TRANSFORM_DEMO_AVX512 Base64DecodeResult
 Base64DecodeToAvx512Vbmi(unsigned char* dest, std::size_t destCapacity, const char* src,
                          std::size_t srcLen, Base64Options options) noexcept {
-    return options.variant == Base64Variant::kUrl
-               ? DecodeChecked<Base64Variant::kUrl>(dest, destCapacity, src, srcLen, options)
-               : DecodeChecked<Base64Variant::kStandard>(dest, destCapacity, src, srcLen, options);
+    const bool url = options.variant == Base64Variant::kUrl;
+    if (srcLen > kCheckedBlockChars) {
+        return url ? DecodeCheckedLongText<Base64Variant::kUrl>(dest, destCapacity, src, srcLen,
+                                                                options)
+                   : DecodeCheckedLongText<Base64Variant::kStandard>(dest, destCapacity, src,
+                                                                     srcLen, options);
+    }
+    const std::size_t bytes = DecodeUsualEnd(
+        dest, destCapacity, reinterpret_cast<const unsigned char*>(src), srcLen,
+        options.mode == Base64DecodeMode::kStrict, options.padding,
+        url ? ValueTableOf<Base64Variant::kUrl>() : ValueTableOf<Base64Variant::kStandard>());
+    if (bytes != static_cast<std::size_t>(-1)) return {Base64Status::kOk, srcLen, bytes};
+    return Base64DecodeToScalar(dest, destCapacity, src, srcLen, options);
 }
 
 }  // namespace text_transform_demo

@@ -897,10 +897,10 @@ struct Avx512Checked {
     // After the break at `at` (the last line decoded ending there), the
     // letters of the line that follows, up to two windows of them, through
     // masks that read nothing past the text's end; returns how many whole
-    // groups of them it decoded to `out`: all but the group of its last
-    // letter, which the scalar code takes with whatever follows it, as far
-    // as they fit in `room`'s bytes left after `out`. Nothing, where the
-    // break is not the one learnt.
+    // groups of them it decoded to `out`, as many as fit in the room left
+    // after `out`. Whole groups of letters are valid whatever follows them,
+    // which the scalar code then takes. Nothing, where the break is not the
+    // one learnt.
     TEXT_TRANSFORM_DEMO_AVX512 static std::size_t LastLineGroups(
         const unsigned char* at, unsigned char* out, const CheckedCursor& cursor,
         const LineBreaks& lines, const unsigned char* end, const ValueTable& table) {
@@ -931,7 +931,7 @@ struct Avx512Checked {
                 ? kWindowLetters + static_cast<std::size_t>(__builtin_ctzll(secondMarked))
                 : 2 * kWindowLetters;
         const std::size_t room = cursor.room - static_cast<std::size_t>(out - cursor.out);
-        const std::size_t groups = letters == 0 ? 0 : std::min((letters - 1) / 4, room / 3);
+        const std::size_t groups = std::min(letters / 4, room / 3);
         const std::size_t firstGroups = std::min(groups, kWindowLetters / 4);
         _mm512_mask_storeu_epi8(out, FirstLanes(3 * firstGroups), PackValues(firstValues));
         _mm512_mask_storeu_epi8(out + kCheckedBlockBytes, FirstLanes(3 * (groups - firstGroups)),

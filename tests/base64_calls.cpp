@@ -96,15 +96,19 @@ constexpr Codec kCodecs[] = {
 #endif
 };
 
-template <typename CodecType, std::size_t kCount>
-const CodecType* CodecOf(const CodecType (&codecs)[kCount], const char* path) {
-    for (const CodecType& codec : codecs) {
+const Codec* CodecOf(const char* path) {
+    for (const Codec& codec : kCodecs) {
         if (std::strcmp(codec.path, path) == 0) return &codec;
     }
     return nullptr;
 }
 
-const Codec* CodecOf(const char* path) { return CodecOf(kCodecs, path); }
+const CheckedCodec* CheckedCodecOf(const char* path) {
+    for (const CheckedCodec& codec : kCheckedCodecs) {
+        if (std::strcmp(codec.path, path) == 0) return &codec;
+    }
+    return nullptr;
+}
 
 int Usage() {
     std::fprintf(stderr,
@@ -170,19 +174,21 @@ int MakeTracedCall([[maybe_unused]] const char* direction, [[maybe_unused]] cons
     const bool checked =
         std::strcmp(direction, "encode-to") == 0 || std::strcmp(direction, "decode-to") == 0;
     const Codec* const codec = CodecOf(path);
-    const CheckedCodec* const checkedCodec = CodecOf(kCheckedCodecs, path);
+    const CheckedCodec* const checkedCodec = CheckedCodecOf(path);
     if (checked ? checkedCodec == nullptr : codec == nullptr) return Usage();
     const bool encode = std::strncmp(direction, "encode", 6) == 0;
     const Input input(length / 3 * 3);
     std::vector<char> out(input.text.size());
-    for (int call = 0; call < 2; ++call) {
-        if (call == 1) __asm__ volatile("int3" ::: "memory");
+    const auto callOnce = [&] {
         if (checked) {
             CallChecked(encode, *checkedCodec, input, out);
         } else {
             Call(encode, *codec, input, out);
         }
-    }
+    };
+    callOnce();
+    __asm__ volatile("int3" ::: "memory");
+    callOnce();
     __asm__ volatile("int3" ::: "memory");
     Read(out);
     return 0;

@@ -524,16 +524,43 @@ TEXT_TRANSFORM_DEMO_AVX512 inline void StoreBlockBytes(unsigned char* out, __m51
     _mm512_mask_storeu_epi8(out, FirstLanes(kCheckedBlockBytes), PackValues(values));
 }
 
-// Writes the 192 bytes of four blocks of values, all in the alphabet, as
-// three whole vectors.
-TEXT_TRANSFORM_DEMO_AVX512 inline void StoreRoundBytes(
-    unsigned char* out, const __m512i (&values)[kCheckedRoundBlocks]) {
-    __m512i groups[kCheckedRoundBlocks];
-    for (std::size_t n = 0; n < kCheckedRoundBlocks; ++n) groups[n] = JoinValues(values[n]);
-    for (std::size_t v = 0; v + 1 < kCheckedRoundBlocks; ++v) {
-        _mm512_storeu_si512(out + 64 * v,
-                            PermuteBytesOfTwo(groups[v], Load(kRoundPack[v]), groups[v + 1]));
+// The characters and values of a round's blocks, ORed, for one alphabet
+// test of the round.
+struct RoundMarks {
+    __m512i chars;
+    __m512i values;
+
+    TEXT_TRANSFORM_DEMO_AVX512 void Add(__m512i blockChars, __m512i blockValues) {
+        chars = _mm512_or_si512(chars, blockChars);
+        values = _mm512_or_si512(values, blockValues);
     }
+};
+
+// The values of the block at `in`, added to `marks`.
+[[gnu::always_inline]] TEXT_TRANSFORM_DEMO_AVX512 inline __m512i RoundBlock(const unsigned char* in,
+                                                                            const ValueTable& table,
+                                                                            RoundMarks& marks) {
+    const __m512i chars = LoadChars(in);
+    const __m512i values = Values(chars, table);
+    marks.Add(chars, values);
+    return values;
+}
+
+// Writes the 192 bytes of four blocks of values, all in the alphabet, as
+// three whole vectors. The blocks are four values, not an array, and the
+// function is always inlined, so that they stay in registers also where the
+// compiler keeps arrays in memory and would not inline it (in a build with
+// the sanitizers, say).
+[[gnu::always_inline]] TEXT_TRANSFORM_DEMO_AVX512 inline void StoreRoundBytes(
+    unsigned char* out, __m512i first, __m512i second, __m512i third, __m512i fourth) {
+    const __m512i secondGroups = JoinValues(second);
+    const __m512i thirdGroups = JoinValues(third);
+    _mm512_storeu_si512(out,
+                        PermuteBytesOfTwo(JoinValues(first), Load(kRoundPack[0]), secondGroups));
+    _mm512_storeu_si512(out + 64,
+                        PermuteBytesOfTwo(secondGroups, Load(kRoundPack[1]), thirdGroups));
+    _mm512_storeu_si512(out + 128,
+                        PermuteBytesOfTwo(thirdGroups, Load(kRoundPack[2]), JoinValues(fourth)));
 }
 
 // Decodes up to `rounds` blocks of 64 characters from `in` on, each block's
@@ -548,17 +575,13 @@ template <Base64Variant kVariant>
     const ValueTable table = ValueTableOf<kVariant>();
     std::size_t done = 0;
     for (; rounds - done >= kCheckedRoundBlocks; done += kCheckedRoundBlocks) {
-        __m512i values[kCheckedRoundBlocks];
-        __m512i charsOr = _mm512_setzero_si512();
-        __m512i valuesOr = _mm512_setzero_si512();
-        for (std::size_t n = 0; n < kCheckedRoundBlocks; ++n) {
-            const __m512i chars = LoadChars(in + n * kCheckedBlockChars);
-            charsOr = _mm512_or_si512(charsOr, chars);
-            values[n] = Values(chars, table);
-            valuesOr = _mm512_or_si512(valuesOr, values[n]);
-        }
-        if (AnyMarked(Marks(charsOr, valuesOr))) break;
-        StoreRoundBytes(out, values);
+        RoundMarks marks{_mm512_setzero_si512(), _mm512_setzero_si512()};
+        const __m512i first = RoundBlock(in, table, marks);
+        const __m512i second = RoundBlock(in + kCheckedBlockChars, table, marks);
+        const __m512i third = RoundBlock(in + 2 * kCheckedBlockChars, table, marks);
+        const __m512i fourth = RoundBlock(in + 3 * kCheckedBlockChars, table, marks);
+        if (AnyMarked(Marks(marks.chars, marks.values))) break;
+        StoreRoundBytes(out, first, second, third, fourth);
         in += kCheckedRoundBlocks * kCheckedBlockChars;
         out += kCheckedRoundBlocks * kCheckedBlockBytes;
     }
@@ -657,6 +680,21 @@ struct Avx512Checked {
                                       in + window.skip);
     }
 
+    // The values of the window at `at`, counted to fit, added to `marks`, and
+    // its break's mismatch to `mismatches`; moves `at` past it.
+    [[gnu::always_inline]] TEXT_TRANSFORM_DEMO_AVX512 static inline __m512i NextWindow(
+        WindowCursor& at, const LineBreaks& lines, const ValueTable& table, RoundMarks& marks,
+        std::uint64_t& mismatches) {
+        const Window window = WindowAt(at.ahead, lines);
+        std::uint64_t mismatch;
+        const __m512i chars = WindowChars(at.in, window, lines, mismatch);
+        mismatches |= mismatch;
+        const __m512i values = Values(chars, table);
+        marks.Add(chars, values);
+        at.Advance(window, lines);
+        return values;
+    }
+
     // Decodes the window at `at` if it holds 64 letters and steps over the
     // break, and moves past it; returns whether it did.
     TEXT_TRANSFORM_DEMO_AVX512 static bool DecodeWindow(WindowCursor& at, const Window& window,
@@ -690,22 +728,14 @@ struct Avx512Checked {
             std::size_t windows = std::min(byChars, at.room / kRoundBytes);
             for (; windows >= kCheckedRoundBlocks; windows -= kCheckedRoundBlocks) {
                 WindowCursor next = to;
-                __m512i values[kCheckedRoundBlocks];
-                __m512i charsOr = _mm512_setzero_si512();
-                __m512i valuesOr = _mm512_setzero_si512();
+                RoundMarks marks{_mm512_setzero_si512(), _mm512_setzero_si512()};
                 std::uint64_t mismatches = 0;
-                for (std::size_t n = 0; n < kCheckedRoundBlocks; ++n) {
-                    const Window window = WindowAt(next.ahead, lines);
-                    std::uint64_t mismatch;
-                    const __m512i chars = WindowChars(next.in, window, lines, mismatch);
-                    mismatches |= mismatch;
-                    charsOr = _mm512_or_si512(charsOr, chars);
-                    values[n] = Values(chars, table);
-                    valuesOr = _mm512_or_si512(valuesOr, values[n]);
-                    next.Advance(window, lines);
-                }
-                if ((mismatches | MarkedLanes(charsOr, valuesOr)) != 0) break;
-                StoreRoundBytes(to.out, values);
+                const __m512i first = NextWindow(next, lines, table, marks, mismatches);
+                const __m512i second = NextWindow(next, lines, table, marks, mismatches);
+                const __m512i third = NextWindow(next, lines, table, marks, mismatches);
+                const __m512i fourth = NextWindow(next, lines, table, marks, mismatches);
+                if ((mismatches | MarkedLanes(marks.chars, marks.values)) != 0) break;
+                StoreRoundBytes(to.out, first, second, third, fourth);
                 to = next;
             }
             for (; held && windows > 0; --windows) {

@@ -519,6 +519,38 @@ constexpr ByteVector LinePackPattern(std::size_t length) {
 constexpr ByteVector kLinePack[] = {LinePackPattern(64), LinePackPattern(68), LinePackPattern(72),
                                     LinePackPattern(76), LinePackPattern(80), LinePackPattern(84)};
 
+// Lines of one window and up to a quarter of one more: four of them go
+// together, their letters past the first window (their remainders) in the
+// four quarters of one vector. For each such length in steps of a group, and
+// for each of the four lines, the permute pattern that joins the line's
+// bytes from the groups of its first window (JoinValues) and, from index 64
+// on, those of the remainders' vector.
+constexpr std::size_t kMostFourLineLetters = kWindowLetters + kWindowLetters / 4;
+
+constexpr ByteVector FourLinePackPattern(std::size_t length, std::size_t line) {
+    ByteVector pattern{};
+    for (std::size_t lane = 0; lane < length / 4 * 3; ++lane) {
+        const std::size_t group = lane / 3;
+        const std::size_t byte = 2 - lane % 3;
+        const std::size_t remainderGroup = 4 * line + group - kWindowLetters / 4;
+        pattern.bytes[lane] = static_cast<char>(
+            group < kWindowLetters / 4 ? 4 * group + byte : 64 + 4 * remainderGroup + byte);
+    }
+    return pattern;
+}
+
+struct FourLinePatterns {
+    ByteVector of[4];
+};
+
+constexpr FourLinePatterns FourLinePacksOf(std::size_t length) {
+    return {{FourLinePackPattern(length, 0), FourLinePackPattern(length, 1),
+             FourLinePackPattern(length, 2), FourLinePackPattern(length, 3)}};
+}
+
+constexpr FourLinePatterns kFourLinePack[] = {FourLinePacksOf(68), FourLinePacksOf(72),
+                                              FourLinePacksOf(76), FourLinePacksOf(80)};
+
 // Writes one block's 48 bytes and nothing after them.
 TEXT_TRANSFORM_DEMO_AVX512 inline void StoreBlockBytes(unsigned char* out, __m512i values) {
     _mm512_mask_storeu_epi8(out, FirstLanes(kCheckedBlockBytes), PackValues(values));
@@ -812,7 +844,7 @@ struct Avx512Checked {
     // both hold; then one at a time. A line's vector is stored whole once
     // the line after it is found valid, as that line's bytes then overwrite
     // what it writes past its own; the last one through a mask.
-    template <bool kTwoWindows>
+    template <bool kTwoWindows, bool kFourLines>
     [[gnu::always_inline]] TEXT_TRANSFORM_DEMO_AVX512 static inline void WholeLines(
         LineCursor& at, std::size_t count, const LineBreaks& lines, const ValueTable& table) {
         const std::size_t length = lines.lineLength;
@@ -822,6 +854,8 @@ struct Avx512Checked {
         const __m512i pack = Load(kLinePack[lastWindow / 4]);
         __m512i pending = _mm512_setzero_si512();
         bool isPending = false;
+        if (!kTwoWindows) FourWindowLines(at, count, lines, table);
+        if (kFourLines) FourLines(at, count, lines, table, pending, isPending);
         for (; count >= 2; count -= 2) {
             const unsigned char* const first = at.line + stride;
             const unsigned char* const second = first + stride;
@@ -865,6 +899,114 @@ struct Avx512Checked {
         }
     }
 
+    // The remainders of the four lines from `first` on, `stride` apart: the
+    // 16 characters from each line's 64th, in the vector's quarters, the
+    // lanes past the line's end read as "A".
+    TEXT_TRANSFORM_DEMO_AVX512 static __m512i RemaindersOf(const unsigned char* first,
+                                                           std::size_t stride,
+                                                           __mmask64 pastLineEnds) {
+        const unsigned char* const from = first + kWindowLetters;
+        __m512i remainders =
+            _mm512_castsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+        remainders = _mm512_inserti32x4(
+            remainders, _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + stride)), 1);
+        remainders = _mm512_inserti32x4(
+            remainders, _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 2 * stride)), 2);
+        remainders = _mm512_inserti32x4(
+            remainders, _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 3 * stride)), 3);
+        return _mm512_mask_blend_epi8(pastLineEnds, remainders, _mm512_set1_epi8('A'));
+    }
+
+    // WholeLines for lines of one window, four at a time with one test, their
+    // 192 bytes stored as three whole vectors, as the rounds do. Leaves the
+    // rest of the count to WholeLines.
+    [[gnu::always_inline]] TEXT_TRANSFORM_DEMO_AVX512 static inline void FourWindowLines(
+        LineCursor& at, std::size_t& count, const LineBreaks& lines, const ValueTable& table) {
+        const std::size_t stride = kWindowLetters + lines.breakLength;
+        for (; count >= 4; count -= 4) {
+            std::uint64_t mismatch = 0;
+            for (std::size_t n = 0; n < 4; ++n) {
+                std::uint64_t breakChars;
+                std::memcpy(&breakChars, at.line + n * stride + kWindowLetters, sizeof breakChars);
+                mismatch |= breakChars ^ lines.breakBytes;
+            }
+            const unsigned char* const first = at.line + stride;
+            RoundMarks marks{_mm512_setzero_si512(), _mm512_setzero_si512()};
+            const __m512i values0 = RoundBlock(first, table, marks);
+            const __m512i values1 = RoundBlock(first + stride, table, marks);
+            const __m512i values2 = RoundBlock(first + 2 * stride, table, marks);
+            const __m512i values3 = RoundBlock(first + 3 * stride, table, marks);
+            if (((mismatch & lines.breakMask) | MarkedLanes(marks.chars, marks.values)) != 0) {
+                break;
+            }
+            StoreRoundBytes(at.out, values0, values1, values2, values3);
+            at.line += 4 * stride;
+            at.out += 4 * kCheckedBlockBytes;
+        }
+    }
+
+    // WholeLines for lines of one window and up to a quarter of one more,
+    // four at a time: each line's first window, and one vector for the four
+    // remainders, with one test; the lines' bytes joined from them, three
+    // stored whole at once, the fourth once the lines after it are found
+    // valid. Leaves the rest of the count, and the pending vector, to
+    // WholeLines. `count` MUST be such that the 16 characters from each
+    // line's 64th lie in the text.
+    [[gnu::always_inline]] TEXT_TRANSFORM_DEMO_AVX512 static inline void FourLines(
+        LineCursor& at, std::size_t& count, const LineBreaks& lines, const ValueTable& table,
+        __m512i& pending, bool& isPending) {
+        const std::size_t length = lines.lineLength;
+        const std::size_t stride = length + lines.breakLength;
+        const std::size_t lineBytes = length / 4 * 3;
+        const FourLinePatterns& packs = kFourLinePack[(length - kWindowLetters) / 4 - 1];
+        const __m512i pack0 = Load(packs.of[0]);
+        const __m512i pack1 = Load(packs.of[1]);
+        const __m512i pack2 = Load(packs.of[2]);
+        const __m512i pack3 = Load(packs.of[3]);
+        // The lanes of each quarter past its line's remainder.
+        const __mmask64 pastLineEnds =
+            ~(FirstLanes(length - kWindowLetters) * 0x0001000100010001ULL);
+        for (; count >= 4; count -= 4) {
+            const unsigned char* const first = at.line + stride;
+            std::uint64_t mismatch = 0;
+            for (std::size_t n = 0; n < 4; ++n) {
+                std::uint64_t breakChars;
+                std::memcpy(&breakChars, at.line + n * stride + length, sizeof breakChars);
+                mismatch |= breakChars ^ lines.breakBytes;
+            }
+            const __m512i chars0 = LoadChars(first);
+            const __m512i chars1 = LoadChars(first + stride);
+            const __m512i chars2 = LoadChars(first + 2 * stride);
+            const __m512i chars3 = LoadChars(first + 3 * stride);
+            const __m512i remainders = RemaindersOf(first, stride, pastLineEnds);
+            const __m512i values0 = Values(chars0, table);
+            const __m512i values1 = Values(chars1, table);
+            const __m512i values2 = Values(chars2, table);
+            const __m512i values3 = Values(chars3, table);
+            const __m512i remainderValues = Values(remainders, table);
+            constexpr int kOr = 0xFE;  // the OR of all three operands
+            const __m512i charsOr =
+                _mm512_or_si512(_mm512_ternarylogic_epi32(chars0, chars1, chars2, kOr),
+                                _mm512_or_si512(chars3, remainders));
+            const __m512i valuesOr =
+                _mm512_or_si512(_mm512_ternarylogic_epi32(values0, values1, values2, kOr),
+                                _mm512_or_si512(values3, remainderValues));
+            if (((mismatch & lines.breakMask) | MarkedLanes(charsOr, valuesOr)) != 0) break;
+            if (isPending) _mm512_storeu_si512(at.out - lineBytes, pending);
+            const __m512i remainderGroups = JoinValues(remainderValues);
+            _mm512_storeu_si512(at.out,
+                                PermuteBytesOfTwo(JoinValues(values0), pack0, remainderGroups));
+            _mm512_storeu_si512(at.out + lineBytes,
+                                PermuteBytesOfTwo(JoinValues(values1), pack1, remainderGroups));
+            _mm512_storeu_si512(at.out + 2 * lineBytes,
+                                PermuteBytesOfTwo(JoinValues(values2), pack2, remainderGroups));
+            pending = PermuteBytesOfTwo(JoinValues(values3), pack3, remainderGroups);
+            isPending = true;
+            at.line += 4 * stride;
+            at.out += 4 * lineBytes;
+        }
+    }
+
     // Decodes whole lines, each with a window from its start and one that
     // ends with it, which never step over a break: plain loads, nothing to
     // blend, and no arithmetic carried from line to line but two constant
@@ -905,9 +1047,15 @@ struct Avx512Checked {
         const std::size_t byRoom =
             (at.room - static_cast<std::size_t>(to.out - at.out)) / lineBytes;
         if (lastWindow == 0) {
-            WholeLines<false>(to, std::min(byChars, byRoom), lines, table);
+            WholeLines<false, false>(to, std::min(byChars, byRoom), lines, table);
+        } else if (length <= kMostFourLineLetters) {
+            // Each line's remainder is read 16 characters long.
+            const std::size_t byRemainders =
+                (static_cast<std::size_t>(end - to.line) - kWindowLetters - 16) /
+                (length + lines.breakLength);
+            WholeLines<true, true>(to, std::min({byChars, byRoom, byRemainders}), lines, table);
         } else {
-            WholeLines<true>(to, std::min(byChars, byRoom), lines, table);
+            WholeLines<true, false>(to, std::min(byChars, byRoom), lines, table);
         }
         const unsigned char* in = to.line + length;
         unsigned char* out = to.out;

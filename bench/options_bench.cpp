@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Throughput of the codec with options beside the demo's functions, on each
-// path this CPU runs: the checked decoder in strict and forgiving mode on
-// clean text, forgiving decoding of text wrapped as MIME (76 characters, then
-// CR LF) and as PEM (64, then LF), and the URL alphabet and unpadded text
-// beside the standard form. Bytes per second count the plain bytes.
+// path this CPU runs alone (each vector path beside the demo's functions of
+// the same path) and through the public functions: the checked decoder in
+// strict and forgiving mode on clean text, forgiving decoding of text
+// wrapped as MIME (76 characters, then CR LF) and as PEM (64, then LF), and
+// the URL alphabet and unpadded text beside the standard form. Bytes per
+// second count the plain bytes.
 
 #include <benchmark/benchmark.h>
 
@@ -112,6 +114,9 @@ std::pair<Decoder, Encoder> DemoFunctionsOf(const std::string& path) {
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
     if (path == "AVX2") return {ttd::Base64DecodeAvx2, ttd::Base64EncodeAvx2};
 #endif
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX512
+    if (path == "AVX-512") return {ttd::Base64DecodeAvx512Vbmi, ttd::Base64EncodeAvx512Vbmi};
+#endif
     if (path == "scalar") return {ttd::Base64DecodeScalar, ttd::Base64EncodeScalar};
     return {Base64Decode, Base64Encode};
 }
@@ -131,13 +136,16 @@ void DecodeDemo(benchmark::State& state, Decoder decode, std::size_t length) {
     CountBytes(state, length);
 }
 
-void DecodeChecked(benchmark::State& state, const CheckedPath& path, std::size_t length,
+// `decode` is a path's function, or the public one itself (not the tests'
+// wrapper of it), which the demo's rows call directly too.
+template <typename Decode>
+void DecodeChecked(benchmark::State& state, Decode decode, std::size_t length,
                    const std::string& form, Base64Options options) {
     Texts& texts = TextsFor(length);
     const std::string_view text = texts.text[form];
     for ([[maybe_unused]] auto _ : state) {
         benchmark::DoNotOptimize(
-            path.decode(texts.decoded, length + 1, text.data(), text.size(), options));
+            decode(texts.decoded, length + 1, text.data(), text.size(), options));
         benchmark::ClobberMemory();
     }
     CountBytes(state, length);
@@ -152,11 +160,12 @@ void EncodeDemo(benchmark::State& state, Encoder encode, std::size_t length) {
     CountBytes(state, length);
 }
 
-void EncodeWithOptions(benchmark::State& state, const CheckedPath& path, std::size_t length,
+template <typename Encode>
+void EncodeWithOptions(benchmark::State& state, Encode encode, std::size_t length,
                        Base64Options options) {
     Texts& texts = TextsFor(length);
     for ([[maybe_unused]] auto _ : state) {
-        benchmark::DoNotOptimize(path.encode(texts.encoded, texts.bytes, length, options));
+        benchmark::DoNotOptimize(encode(texts.encoded, texts.bytes, length, options));
         benchmark::ClobberMemory();
     }
     CountBytes(state, length);
@@ -183,18 +192,32 @@ void RegisterAll() {
                 {"forgiving_pem", {"pem", kForgiving}},
             };
             for (const auto& decoder : decoders) {
-                benchmark::RegisterBenchmark(
-                    ("Decode/" + std::string(decoder.first) + suffix).c_str(), DecodeChecked, path,
-                    length, decoder.second.first, decoder.second.second);
+                const std::string decodeName = "Decode/" + std::string(decoder.first) + suffix;
+                if (name == "public") {
+                    benchmark::RegisterBenchmark(
+                        decodeName.c_str(), DecodeChecked<decltype(&ttd::Base64DecodeTo)>,
+                        &ttd::Base64DecodeTo, length, decoder.second.first, decoder.second.second);
+                } else {
+                    benchmark::RegisterBenchmark(
+                        decodeName.c_str(), DecodeChecked<decltype(path.decode)>, path.decode,
+                        length, decoder.second.first, decoder.second.second);
+                }
             }
             benchmark::RegisterBenchmark(("Encode/demo" + suffix).c_str(), EncodeDemo, demo.second,
                                          length);
             const std::pair<const char*, Base64Options> encoders[] = {
                 {"standard", kStandard}, {"url", kUrl}, {"unpadded", kUnpadded}};
             for (const auto& encoder : encoders) {
-                benchmark::RegisterBenchmark(
-                    ("Encode/" + std::string(encoder.first) + suffix).c_str(), EncodeWithOptions,
-                    path, length, encoder.second);
+                const std::string encodeName = "Encode/" + std::string(encoder.first) + suffix;
+                if (name == "public") {
+                    benchmark::RegisterBenchmark(encodeName.c_str(),
+                                                 EncodeWithOptions<decltype(&ttd::Base64EncodeTo)>,
+                                                 &ttd::Base64EncodeTo, length, encoder.second);
+                } else {
+                    benchmark::RegisterBenchmark(encodeName.c_str(),
+                                                 EncodeWithOptions<decltype(path.encode)>,
+                                                 path.encode, length, encoder.second);
+                }
             }
         }
     }

@@ -3,6 +3,9 @@
 # Fails where a public codec function, at 4 KiB, executes more than half of
 # the AVX2 path's instructions on a CPU with what the AVX-512 VBMI path
 # needs: the sign of a lost hand-over to that path, which costs only speed.
+# The demo's functions and the codec with options (its encoder, and its
+# checked decoder in strict mode, with the default options) are counted
+# alike; each takes a third of the AVX2 count or less on that path.
 # valgrind runs no AVX-512 code and this machine's guest has no hardware
 # counters, so PTRACE_COUNT single-steps one call; the counts are
 # deterministic: instructions, not time.
@@ -40,7 +43,7 @@ per_call() {
 }
 
 status=0
-for codec in encode decode; do
+for codec in encode decode encode-to decode-to; do
     public=$(per_call "$codec" public)
     avx2=$(per_call "$codec" avx2)
     echo "$codec at $length B: public (AVX-512 VBMI) $public, AVX2 $avx2 instructions"

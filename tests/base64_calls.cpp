@@ -8,9 +8,11 @@
 //                                        call for
 //   PROGRAM encode|decode PATH LENGTH CALLS
 //                                        makes CALLS calls of one function
-//   PROGRAM traced encode|decode PATH LENGTH
+//   PROGRAM traced encode|decode|encode-to|decode-to PATH LENGTH
 //                                        makes one call, then one between
-//                                        two breakpoints (x86-64)
+//                                        two breakpoints (x86-64); encode-to
+//                                        and decode-to are the codec with
+//                                        options, with the default ones
 //   PROGRAM marked                       makes one call of each function at
 //                                        each length below, each right after
 //                                        a call of InstructionCountMark
@@ -59,6 +61,7 @@
 
 #include "base64_options.h"
 #include "base64_paths.h"
+#include "checked_paths.h"
 #include "expected_path.h"
 #include "text_transform_demo/base64.h"
 
@@ -73,6 +76,28 @@ struct Codec {
     const char* path;
     Encoder encode;
     Decoder decode;
+};
+
+using EncoderTo = std::size_t (*)(char*, const unsigned char*, std::size_t, ttd::Base64Options);
+using DecoderTo = ttd::Base64DecodeResult (*)(unsigned char*, std::size_t, const char*, std::size_t,
+                                              ttd::Base64Options);
+
+// The codec with options on the same paths.
+struct CheckedCodec {
+    const char* path;
+    EncoderTo encode;
+    DecoderTo decode;
+};
+
+constexpr CheckedCodec kCheckedCodecs[] = {
+    {"public", PublicEncodeTo, PublicDecodeTo},
+    {"scalar", ttd::Base64EncodeToScalar, ttd::Base64DecodeToScalar},
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
+    {"avx2", ttd::Base64EncodeToAvx2, ttd::Base64DecodeToAvx2},
+#endif
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX512
+    {"avx512", ttd::Base64EncodeToAvx512Vbmi, ttd::Base64DecodeToAvx512Vbmi},
+#endif
 };
 
 constexpr Codec kCodecs[] = {
@@ -93,10 +118,17 @@ const Codec* CodecOf(const char* path) {
     return nullptr;
 }
 
+const CheckedCodec* CheckedCodecOf(const char* path) {
+    for (const CheckedCodec& codec : kCheckedCodecs) {
+        if (std::strcmp(codec.path, path) == 0) return &codec;
+    }
+    return nullptr;
+}
+
 int Usage() {
     std::fprintf(stderr,
                  "usage: path | expected | encode|decode PATH LENGTH CALLS"
-                 " | traced encode|decode PATH LENGTH | marked\n"
+                 " | traced encode|decode|encode-to|decode-to PATH LENGTH | marked\n"
                  "     | encode-to demo|public|scalar standard|url padded|unpadded LENGTH CALLS\n"
                  "     | decode-to demo|public|scalar strict|forgiving standard|url "
                  "padded|unpadded clean|mime|pem LENGTH CALLS\n");
@@ -126,6 +158,17 @@ void Call(bool encode, const Codec& codec, const Input& input, std::vector<char>
     }
 }
 
+// One call of the codec with options on `input`, into `out`.
+void CallChecked(bool encode, const CheckedCodec& codec, const Input& input,
+                 std::vector<char>& out) {
+    if (encode) {
+        codec.encode(out.data(), input.bytes.data(), input.bytes.size(), ttd::Base64Options{});
+    } else {
+        codec.decode(reinterpret_cast<unsigned char*>(out.data()), out.size(), input.text.data(),
+                     input.text.size() - 1, ttd::Base64Options{});
+    }
+}
+
 // What the calls wrote is read, so that none of them can be left out.
 void Read(const std::vector<char>& out) {
     const volatile char written = out[0];
@@ -146,14 +189,24 @@ int MakeCalls(const char* direction, const char* path, int length, int calls) {
 int MakeTracedCall([[maybe_unused]] const char* direction, [[maybe_unused]] const char* path,
                    [[maybe_unused]] int length) {
 #ifdef __x86_64__
+    const bool checked =
+        std::strcmp(direction, "encode-to") == 0 || std::strcmp(direction, "decode-to") == 0;
     const Codec* const codec = CodecOf(path);
-    if (codec == nullptr) return Usage();
-    const bool encode = std::strcmp(direction, "encode") == 0;
+    const CheckedCodec* const checkedCodec = CheckedCodecOf(path);
+    if (checked ? checkedCodec == nullptr : codec == nullptr) return Usage();
+    const bool encode = std::strncmp(direction, "encode", 6) == 0;
     const Input input(length / 3 * 3);
     std::vector<char> out(input.text.size());
-    Call(encode, *codec, input, out);
+    const auto callOnce = [&] {
+        if (checked) {
+            CallChecked(encode, *checkedCodec, input, out);
+        } else {
+            Call(encode, *codec, input, out);
+        }
+    };
+    callOnce();
     __asm__ volatile("int3" ::: "memory");
-    Call(encode, *codec, input, out);
+    callOnce();
     __asm__ volatile("int3" ::: "memory");
     Read(out);
     return 0;

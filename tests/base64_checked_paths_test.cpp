@@ -206,17 +206,18 @@ TEST_F(Base64CheckedPathsTest, DecodersAgreeOnEveryOtherByteAnywhere) {
     }
 }
 
-// Wrapped text: lines around the 64 letters of a window and longer, each
-// break of one to nine whitespace characters, a last line of every length;
-// then each break, letter and stray character moved, added or taken away.
+// Wrapped text: lines around the 64 letters of a window and longer, some
+// long enough for several rounds of four lines, each break of one to nine whitespace characters, a
+// last line of every length; then each break, letter and stray character moved, added or taken
+// away.
 TEST_F(Base64CheckedPathsTest, DecodersAgreeOnWrappedTextOfEveryShape) {
     const Base64Options forgiving =
         OptionsOf(Base64Variant::kStandard, true, Base64DecodeMode::kForgiving);
     const Base64Options url = OptionsOf(Base64Variant::kUrl, true, Base64DecodeMode::kForgiving);
     const std::string breaks[] = {"\n", "\r\n", " ", "\t\n", "\n\n", "\f", "        ", "         "};
-    for (std::size_t line : {16u, 63u, 64u, 65u, 76u, 100u}) {
+    for (std::size_t line : {16u, 63u, 64u, 65u, 68u, 72u, 76u, 80u, 100u}) {
         for (const std::string& lineBreak : breaks) {
-            for (std::size_t length : {300u, 301u, 302u, 357u}) {
+            for (std::size_t length : {300u, 301u, 302u, 357u, 700u}) {
                 const std::string bytes = RandomBytes(random_, length);
                 for (const Base64Options& options : {forgiving, url}) {
                     const std::string text = Wrapped(TextOf(bytes, options), line, lineBreak);
@@ -230,9 +231,9 @@ TEST_F(Base64CheckedPathsTest, DecodersAgreeOnWrappedTextOfEveryShape) {
     }
     std::uniform_int_distribution<int> pick(0, 3);
     const std::string strays = "\n=@A";
-    for (std::size_t line : {64u, 76u}) {
+    for (std::size_t line : {64u, 72u, 76u}) {
         const std::string text =
-            Wrapped(TextOf(RandomBytes(random_, 240), forgiving), line, "\r\n");
+            Wrapped(TextOf(RandomBytes(random_, 480), forgiving), line, "\r\n");
         for (std::size_t place = 0; place < text.size(); ++place) {
             std::string changed = text;
             switch (pick(random_)) {

@@ -14,6 +14,7 @@
 // operations are used, so AVX-512 VL is not needed; BMI2 gives the masks
 // (bzhi).
 
+#include "base64_forgiving.h"
 #include "base64_paths.h"
 #include "text_transform_demo/base64.h"
 
@@ -21,8 +22,10 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #define TEXT_TRANSFORM_DEMO_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi,bmi2")))
 
@@ -115,20 +118,91 @@ TEXT_TRANSFORM_DEMO_AVX512 inline void EncodeGroups(char* out, const unsigned ch
 // of 64.
 constexpr std::size_t kMostHeadBytes = std::size_t{3} * 15;
 
-// Encodes the last `length` bytes (0 to 48) at `in`, with their pad
-// characters and the NUL: bytes past the source read as zero bits, and a
-// character made of them alone becomes "=".
-TEXT_TRANSFORM_DEMO_AVX512 inline void EncodeEnd(char* out, const unsigned char* in,
-                                                 std::size_t length, __m512i alphabet) {
+// Encodes the last `length` bytes (0 to 48) at `in`, and nothing after
+// them: bytes past the source read as zero bits, and a character made of
+// them alone becomes "=", or is left out without `padding`. Returns how many
+// characters it wrote.
+TEXT_TRANSFORM_DEMO_AVX512 inline unsigned EncodeLastBytes(char* out, const unsigned char* in,
+                                                           std::size_t length, __m512i alphabet,
+                                                           bool padding) {
     // In 32 bits, the divisions by 3 take the fewest instructions.
     const auto bytes = static_cast<unsigned>(length);
-    const unsigned chars = (bytes + 2) / 3 * 4;
     const unsigned charsOfBytes = (4 * bytes + 2) / 3;
+    const unsigned chars = padding ? (bytes + 2) / 3 * 4 : charsOfBytes;
     const __m512i source = _mm512_maskz_loadu_epi8(FirstLanes(bytes), in);
     const __m512i text = _mm512_mask_blend_epi8(FirstLanes(charsOfBytes), _mm512_set1_epi8('='),
                                                 EncodeBlock(source, alphabet));
     _mm512_mask_storeu_epi8(out, FirstLanes(chars), text);
-    out[chars] = '\0';
+    return chars;
+}
+
+// The same, with the pad characters and the NUL.
+TEXT_TRANSFORM_DEMO_AVX512 inline void EncodeEnd(char* out, const unsigned char* in,
+                                                 std::size_t length, __m512i alphabet) {
+    out[EncodeLastBytes(out, in, length, alphabet, true)] = '\0';
+}
+
+// Where encoding stands: the next character to write, the next byte to read
+// and how many bytes are left.
+struct EncodeCursor {
+    char* out;
+    const unsigned char* in;
+    std::size_t left;
+};
+
+// Encodes the source from `at` but its last 0 to 48 bytes, which it leaves
+// for the end, and moves `at` past what it encoded.
+[[gnu::always_inline]] TEXT_TRANSFORM_DEMO_AVX512 inline void EncodeAllButTheEnd(EncodeCursor& at,
+                                                                                 __m512i alphabet) {
+    const unsigned char* in = at.in;
+    char* out = at.out;
+    std::size_t left = at.left;
+    // A block's plain load reads 64 bytes, 16 past the block. Whole rounds
+    // first, counted on entry, so that the loop tests no distance to the
+    // end. A round issues all its loads before its first store: the compiler
+    // cannot tell that the stores never reach the source, so a load placed
+    // after a store would wait for it.
+    if (left >= kEncodeRoundBytes + 16 + kMostHeadBytes) {
+        // First the groups that bring `out` to a multiple of 64, where `dest`
+        // is a multiple of 4, so that each block's store fills one cache
+        // line rather than parts of two.
+        const std::size_t headGroups = -reinterpret_cast<std::uintptr_t>(out) % 64 / 4;
+        EncodeGroups(out, in, headGroups, alphabet);
+        in += 3 * headGroups;
+        out += 4 * headGroups;
+        left -= 3 * headGroups;
+        const std::size_t rounds = (left - 16) / kEncodeRoundBytes;
+        for (const unsigned char* const end = in + rounds * kEncodeRoundBytes; in != end;) {
+            __m512i blocks[kEncodeRoundBlocks];
+            for (std::size_t n = 0; n < kEncodeRoundBlocks; ++n) {
+                blocks[n] = LoadSource(in + n * kEncodeBlockBytes);
+            }
+            for (std::size_t n = 0; n < kEncodeRoundBlocks; ++n) {
+                StoreText(out + n * kEncodeBlockChars, EncodeBlock(blocks[n], alphabet));
+            }
+            in += kEncodeRoundBytes;
+            out += kEncodeRoundBlocks * kEncodeBlockChars;
+        }
+        left -= rounds * kEncodeRoundBytes;
+    }
+    // At most four blocks: Clang would count them with a division first and
+    // unroll the loop, which costs short sources more than it saves.
+#pragma GCC unroll 1
+    for (; left >= 64; left -= kEncodeBlockBytes) {
+        StoreText(out, EncodeBlock(LoadSource(in), alphabet));
+        in += kEncodeBlockBytes;
+        out += kEncodeBlockChars;
+    }
+    // The last 0 to 63 bytes: a block more through a masked load where more
+    // than 48 are left; the end takes the rest.
+    if (left > kEncodeBlockBytes) {
+        const __m512i bytes = _mm512_maskz_loadu_epi8(FirstLanes(kEncodeBlockBytes), in);
+        StoreText(out, EncodeBlock(bytes, alphabet));
+        in += kEncodeBlockBytes;
+        out += kEncodeBlockChars;
+        left -= kEncodeBlockBytes;
+    }
+    at = {out, in, left};
 }
 
 // Decoding ------------------------------------------------------------------
@@ -187,13 +261,17 @@ constexpr ByteVector PackPattern() {
 constexpr ByteVector kPack = PackPattern();
 
 // Joins the four values s0..s3 of each group, all in the alphabet, into its
-// three bytes, in the low 48 lanes. Multiply-adds first form s0 * 2^6 + s1
-// and s2 * 2^6 + s3 in 16 bits, then (s0:s1) * 2^12 + s2:s3 in 32 bits: the
-// group's 24 bits, least significant byte first.
-TEXT_TRANSFORM_DEMO_AVX512 inline __m512i PackValues(__m512i values) {
+// 24 bits, least significant byte first, in the group's 32-bit element:
+// multiply-adds first form s0 * 2^6 + s1 and s2 * 2^6 + s3 in 16 bits, then
+// (s0:s1) * 2^12 + s2:s3 in 32 bits. PackValues then gives the group's three
+// bytes, in the low 48 lanes.
+TEXT_TRANSFORM_DEMO_AVX512 inline __m512i JoinValues(__m512i values) {
     const __m512i pairs = _mm512_maddubs_epi16(values, _mm512_set1_epi32(0x01400140));
-    const __m512i groups = _mm512_madd_epi16(pairs, _mm512_set1_epi32(0x00011000));
-    return PermuteBytes(groups, Load(kPack));
+    return _mm512_madd_epi16(pairs, _mm512_set1_epi32(0x00011000));
+}
+
+TEXT_TRANSFORM_DEMO_AVX512 inline __m512i PackValues(__m512i values) {
+    return PermuteBytes(JoinValues(values), Load(kPack));
 }
 
 TEXT_TRANSFORM_DEMO_AVX512 inline __m512i LoadChars(const unsigned char* in) {
@@ -347,6 +425,816 @@ inline char* DecodeRest(char* dest, const char* src, std::ptrdiff_t groups,
     return DecodeRest(dest, src, groups, decoded);
 }
 
+// Checked decoding ---------------------------------------------------------
+//
+// The codec with options decodes in counted rounds of blocks while a block's
+// bytes fit, writing exactly each block's 48 bytes; the usual end of a valid
+// text in one masked block more; and everything else, from the group where
+// the vector code stopped, in the scalar code, which then reports as if it
+// had decoded the text before it itself. In forgiving mode a block holding a
+// character outside the alphabet hands over to DecodeForgivingRest.
+
+constexpr std::size_t kCheckedBlockChars = kAvx512DecodeBlockChars;
+constexpr std::size_t kCheckedBlockBytes = kCheckedBlockChars / 4 * 3;
+// A round of the clean text: four blocks, whose 192 bytes are three whole
+// vectors.
+constexpr std::size_t kCheckedRoundBlocks = 4;
+
+// The values of the characters 0 to 127 in the alphabet whose characters for
+// 62 and 63 are given, 64 for every other character; for the standard
+// alphabet, the first half of Base64DecodeTable.
+struct alignas(64) ValueBytes {
+    unsigned char of[128];
+};
+
+constexpr unsigned char ValueIn(int c, char valueOf62, char valueOf63) {
+    if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c - 'A');
+    if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(26 + c - 'a');
+    if (c >= '0' && c <= '9') return static_cast<unsigned char>(52 + c - '0');
+    if (c == valueOf62) return 62;
+    if (c == valueOf63) return 63;
+    return 64;
+}
+
+constexpr ValueBytes ValuesWith(char valueOf62, char valueOf63) {
+    ValueBytes values{};
+    for (int c = 0; c < 128; ++c) values.of[c] = ValueIn(c, valueOf62, valueOf63);
+    return values;
+}
+
+constexpr ValueBytes kStandardValues = ValuesWith('+', '/');
+constexpr ValueBytes kUrlValues = ValuesWith('-', '_');
+
+template <Base64Variant kVariant>
+TEXT_TRANSFORM_DEMO_AVX512 inline ValueTable ValueTableOf() {
+    const ValueBytes& values = kVariant == Base64Variant::kUrl ? kUrlValues : kStandardValues;
+    return {_mm512_load_si512(values.of), _mm512_load_si512(values.of + 64)};
+}
+
+// The lanes of the characters outside the alphabet.
+TEXT_TRANSFORM_DEMO_AVX512 inline __mmask64 MarkedLanes(__m512i chars, __m512i values) {
+    return _mm512_test_epi8_mask(Marks(chars, values), _mm512_set1_epi8(static_cast<char>(0xC0)));
+}
+
+// The bytes of four blocks in a row, 192, as three vectors: vector `v` holds
+// bytes 64v to 64v + 63 of them, taken from the joined groups of blocks v
+// and v + 1 (JoinValues), the second from index 64 on.
+constexpr ByteVector RoundPackPattern(std::size_t vector) {
+    ByteVector pattern{};
+    for (std::size_t lane = 0; lane < 64; ++lane) {
+        const std::size_t at = 64 * vector + lane;
+        const std::size_t block = at / kCheckedBlockBytes;
+        const std::size_t byte = at % kCheckedBlockBytes;
+        pattern.bytes[lane] =
+            static_cast<char>(64 * (block - vector) + 4 * (byte / 3) + 2 - byte % 3);
+    }
+    return pattern;
+}
+constexpr ByteVector kRoundPack[3] = {RoundPackPattern(0), RoundPackPattern(1),
+                                      RoundPackPattern(2)};
+
+TEXT_TRANSFORM_DEMO_AVX512 inline __m512i PermuteBytesOfTwo(__m512i first, __m512i indices,
+                                                            __m512i second) {
+    return _mm512_maskz_permutex2var_epi8(kEveryLane, first, indices, second);
+}
+
+// The longest lines whose bytes fill one vector, and for each length from
+// one window up to it in steps of a group, the permute pattern that joins a
+// line's bytes from the groups of its two windows (JoinValues), the first
+// from its start and the second, from index 64 on, ending with it.
+constexpr std::size_t kMostLineLetters = 84;
+
+constexpr ByteVector LinePackPattern(std::size_t length) {
+    ByteVector pattern{};
+    const std::size_t secondStart = (length - kWindowLetters) / 4;  // in groups
+    for (std::size_t lane = 0; lane < length / 4 * 3; ++lane) {
+        const std::size_t group = lane / 3;
+        const std::size_t byte = 2 - lane % 3;
+        pattern.bytes[lane] = static_cast<char>(
+            group < kWindowLetters / 4 ? 4 * group + byte : 64 + 4 * (group - secondStart) + byte);
+    }
+    return pattern;
+}
+
+constexpr ByteVector kLinePack[] = {LinePackPattern(64), LinePackPattern(68), LinePackPattern(72),
+                                    LinePackPattern(76), LinePackPattern(80), LinePackPattern(84)};
+
+// Lines of one window and up to a quarter of one more: four of them go
+// together, their letters past the first window (their remainders) in the
+// four quarters of one vector. For each such length in steps of a group, and
+// for each of the four lines, the permute pattern that joins the line's
+// bytes from the groups of its first window (JoinValues) and, from index 64
+// on, those of the remainders' vector.
+constexpr std::size_t kMostFourLineLetters = kWindowLetters + kWindowLetters / 4;
+
+constexpr ByteVector FourLinePackPattern(std::size_t length, std::size_t line) {
+    ByteVector pattern{};
+    for (std::size_t lane = 0; lane < length / 4 * 3; ++lane) {
+        const std::size_t group = lane / 3;
+        const std::size_t byte = 2 - lane % 3;
+        const std::size_t remainderGroup = 4 * line + group - kWindowLetters / 4;
+        pattern.bytes[lane] = static_cast<char>(
+            group < kWindowLetters / 4 ? 4 * group + byte : 64 + 4 * remainderGroup + byte);
+    }
+    return pattern;
+}
+
+struct FourLinePatterns {
+    ByteVector of[4];
+};
+
+constexpr FourLinePatterns FourLinePacksOf(std::size_t length) {
+    return {{FourLinePackPattern(length, 0), FourLinePackPattern(length, 1),
+             FourLinePackPattern(length, 2), FourLinePackPattern(length, 3)}};
+}
+
+constexpr FourLinePatterns kFourLinePack[] = {FourLinePacksOf(68), FourLinePacksOf(72),
+                                              FourLinePacksOf(76), FourLinePacksOf(80)};
+
+// Writes one block's 48 bytes and nothing after them.
+TEXT_TRANSFORM_DEMO_AVX512 inline void StoreBlockBytes(unsigned char* out, __m512i values) {
+    _mm512_mask_storeu_epi8(out, FirstLanes(kCheckedBlockBytes), PackValues(values));
+}
+
+// The characters and values of a round's blocks, ORed, for one alphabet
+// test of the round.
+struct RoundMarks {
+    __m512i chars;
+    __m512i values;
+
+    TEXT_TRANSFORM_DEMO_AVX512 void Add(__m512i blockChars, __m512i blockValues) {
+        chars = _mm512_or_si512(chars, blockChars);
+        values = _mm512_or_si512(values, blockValues);
+    }
+};
+
+// The values of the block at `in`, added to `marks`.
+[[gnu::always_inline]] TEXT_TRANSFORM_DEMO_AVX512 inline __m512i RoundBlock(const unsigned char* in,
+                                                                            const ValueTable& table,
+                                                                            RoundMarks& marks) {
+    const __m512i chars = LoadChars(in);
+    const __m512i values = Values(chars, table);
+    marks.Add(chars, values);
+    return values;
+}
+
+// Writes the 192 bytes of four blocks of values, all in the alphabet, as
+// three whole vectors. The blocks are four values, not an array, and the
+// function is always inlined, so that they stay in registers also where the
+// compiler keeps arrays in memory and would not inline it (in a build with
+// the sanitizers, say).
+[[gnu::always_inline]] TEXT_TRANSFORM_DEMO_AVX512 inline void StoreRoundBytes(
+    unsigned char* out, __m512i first, __m512i second, __m512i third, __m512i fourth) {
+    const __m512i secondGroups = JoinValues(second);
+    const __m512i thirdGroups = JoinValues(third);
+    _mm512_storeu_si512(out,
+                        PermuteBytesOfTwo(JoinValues(first), Load(kRoundPack[0]), secondGroups));
+    _mm512_storeu_si512(out + 64,
+                        PermuteBytesOfTwo(secondGroups, Load(kRoundPack[1]), thirdGroups));
+    _mm512_storeu_si512(out + 128,
+                        PermuteBytesOfTwo(thirdGroups, Load(kRoundPack[2]), JoinValues(fourth)));
+}
+
+// Decodes up to `rounds` blocks of 64 characters from `in` on, each block's
+// 48 bytes and nothing after them, and returns how many it decoded, stopping
+// at a block that holds a character outside the alphabet. Four blocks go
+// with one alphabet test and three whole stores; where they hold a mark, and
+// for the last blocks, one at a time. Out of line and calling nothing, so
+// that the tables stay in registers and GCC needs no aligned stack frame.
+template <Base64Variant kVariant>
+[[gnu::noinline]] TEXT_TRANSFORM_DEMO_AVX512 std::size_t DecodeCheckedRounds(
+    unsigned char* out, const unsigned char* in, std::size_t rounds) {
+    const ValueTable table = ValueTableOf<kVariant>();
+    std::size_t done = 0;
+    for (; rounds - done >= kCheckedRoundBlocks; done += kCheckedRoundBlocks) {
+        RoundMarks marks{_mm512_setzero_si512(), _mm512_setzero_si512()};
+        const __m512i first = RoundBlock(in, table, marks);
+        const __m512i second = RoundBlock(in + kCheckedBlockChars, table, marks);
+        const __m512i third = RoundBlock(in + 2 * kCheckedBlockChars, table, marks);
+        const __m512i fourth = RoundBlock(in + 3 * kCheckedBlockChars, table, marks);
+        if (AnyMarked(Marks(marks.chars, marks.values))) break;
+        StoreRoundBytes(out, first, second, third, fourth);
+        in += kCheckedRoundBlocks * kCheckedBlockChars;
+        out += kCheckedRoundBlocks * kCheckedBlockBytes;
+    }
+    for (; done < rounds; ++done) {
+        const __m512i chars = LoadChars(in);
+        const __m512i values = Values(chars, table);
+        if (AnyMarked(Marks(chars, values))) break;
+        StoreBlockBytes(out, values);
+        in += kCheckedBlockChars;
+        out += kCheckedBlockBytes;
+    }
+    return done;
+}
+
+// The checked decoder's steps on this path, for DecodeForgivingRest.
+template <Base64Variant kVariant>
+struct Avx512Checked {
+    static constexpr std::size_t kRoundChars = kCheckedBlockChars;
+    static constexpr std::size_t kRoundBytes = kCheckedBlockBytes;
+
+    static std::size_t Rounds(unsigned char* out, const unsigned char* in, std::size_t rounds) {
+        return DecodeCheckedRounds<kVariant>(out, in, rounds);
+    }
+
+    TEXT_TRANSFORM_DEMO_AVX512 static std::size_t FirstOutside(const unsigned char* in) {
+        const __m512i chars = LoadChars(in);
+        const __mmask64 marked = MarkedLanes(chars, Values(chars, ValueTableOf<kVariant>()));
+        return marked == 0 ? kRoundChars : static_cast<std::size_t>(__builtin_ctzll(marked));
+    }
+
+    // Where a window steps over the line's break: its first `split` letters
+    // come from its start, the others `skip` characters further on, and the
+    // `checked` bytes of the 8 from the split on must be the break.
+    struct Window {
+        std::size_t split;
+        std::size_t skip;
+        std::uint64_t checked;
+    };
+
+    // The window whose end, without a break, would fall `ahead` letters into
+    // the line. All of it arithmetic, for no branch whose pattern follows
+    // the lines: `breaks` is all ones where the break falls in the window.
+    static Window WindowAt(std::size_t ahead, const LineBreaks& lines) {
+        const std::size_t breaks = std::size_t{0} - (ahead > lines.lineLength);
+        const std::size_t toBreak = lines.lineLength + kWindowLetters - ahead;
+        return {kWindowLetters ^ ((kWindowLetters ^ toBreak) & breaks), lines.breakLength & breaks,
+                lines.breakMask & breaks};
+    }
+
+    static std::size_t AheadAfter(std::size_t ahead, const LineBreaks& lines) {
+        return ahead > lines.lineLength ? ahead + kWindowLetters - lines.lineLength
+                                        : ahead + kWindowLetters;
+    }
+
+    // Where the windows stand: the next character and byte, and `ahead`, as
+    // WindowAt takes it.
+    struct WindowCursor {
+        const unsigned char* in;
+        unsigned char* out;
+        std::size_t ahead;
+
+        void Advance(const Window& window, const LineBreaks& lines) {
+            in += kWindowLetters + window.skip;
+            out += kRoundBytes;
+            ahead = AheadAfter(ahead, lines);
+        }
+    };
+
+    // The characters of `window` from `in`, read with plain loads of 64
+    // characters from `in` and from `skip` further, blended at the split;
+    // and in `mismatch` a nonzero value where the characters it skips are
+    // not the break. Reads up to kWindowReach characters.
+    TEXT_TRANSFORM_DEMO_AVX512 static __m512i WindowChars(const unsigned char* in,
+                                                          const Window& window,
+                                                          const LineBreaks& lines,
+                                                          std::uint64_t& mismatch) {
+        std::uint64_t skipped;
+        std::memcpy(&skipped, in + window.split, sizeof skipped);
+        mismatch = (skipped ^ lines.breakBytes) & window.checked;
+        return _mm512_mask_blend_epi8(FirstLanes(window.split), LoadChars(in + window.skip),
+                                      LoadChars(in));
+    }
+
+    // The same through masks, which read exactly the window's characters
+    // and the break.
+    TEXT_TRANSFORM_DEMO_AVX512 static __m512i WindowCharsExactly(const unsigned char* in,
+                                                                 const Window& window,
+                                                                 const LineBreaks& lines,
+                                                                 std::uint64_t& mismatch) {
+        const __mmask64 breakLanes = FirstLanes(window.skip);
+        mismatch = _mm512_mask_cmpneq_epi8_mask(
+            breakLanes, _mm512_maskz_loadu_epi8(breakLanes, in + window.split),
+            _mm512_set1_epi64(static_cast<long long>(lines.breakBytes)));
+        const __mmask64 beforeSplit = FirstLanes(window.split);
+        return _mm512_mask_loadu_epi8(_mm512_maskz_loadu_epi8(beforeSplit, in), ~beforeSplit,
+                                      in + window.skip);
+    }
+
+    // The values of the window at `at`, counted to fit, added to `marks`, and
+    // its break's mismatch to `mismatches`; moves `at` past it.
+    [[gnu::always_inline]] TEXT_TRANSFORM_DEMO_AVX512 static inline __m512i NextWindow(
+        WindowCursor& at, const LineBreaks& lines, const ValueTable& table, RoundMarks& marks,
+        std::uint64_t& mismatches) {
+        const Window window = WindowAt(at.ahead, lines);
+        std::uint64_t mismatch;
+        const __m512i chars = WindowChars(at.in, window, lines, mismatch);
+        mismatches |= mismatch;
+        const __m512i values = Values(chars, table);
+        marks.Add(chars, values);
+        at.Advance(window, lines);
+        return values;
+    }
+
+    // Decodes the window at `at` if it holds 64 letters and steps over the
+    // break, and moves past it; returns whether it did.
+    TEXT_TRANSFORM_DEMO_AVX512 static bool DecodeWindow(WindowCursor& at, const Window& window,
+                                                        __m512i chars, std::uint64_t mismatch,
+                                                        const ValueTable& table,
+                                                        const LineBreaks& lines) {
+        const __m512i values = Values(chars, table);
+        if ((mismatch | MarkedLanes(chars, values)) != 0) return false;
+        StoreBlockBytes(at.out, values);
+        at.Advance(window, lines);
+        return true;
+    }
+
+    // Each window's loads and checks depend on the line's arithmetic alone,
+    // not on the characters just read, so windows overlap in the pipeline;
+    // and that arithmetic carries from one window to the next only a compare
+    // and a select. The windows that surely fit are counted on entry, each
+    // taken to step over a break, and go four at a time with one test and
+    // three whole stores, as the rounds do; where four hold anything else,
+    // and for the rest of the count, one at a time. The last windows are each
+    // tested to fit, and read through masks exactly what they hold.
+    [[gnu::noinline]] TEXT_TRANSFORM_DEMO_AVX512 static void SteppingWindows(
+        CheckedCursor& at, std::size_t& column, const LineBreaks& lines, const unsigned char* end) {
+        const ValueTable table = ValueTableOf<kVariant>();
+        WindowCursor to{at.in, at.out, column + kWindowLetters};
+        unsigned char* const outEnd = at.out + at.room / kRoundBytes * kRoundBytes;
+        bool held = true;
+        if (at.chars >= kWindowReach) {
+            const std::size_t byChars =
+                (at.chars - kWindowReach) / (kWindowLetters + lines.breakLength) + 1;
+            std::size_t windows = std::min(byChars, at.room / kRoundBytes);
+            for (; windows >= kCheckedRoundBlocks; windows -= kCheckedRoundBlocks) {
+                WindowCursor next = to;
+                RoundMarks marks{_mm512_setzero_si512(), _mm512_setzero_si512()};
+                std::uint64_t mismatches = 0;
+                const __m512i first = NextWindow(next, lines, table, marks, mismatches);
+                const __m512i second = NextWindow(next, lines, table, marks, mismatches);
+                const __m512i third = NextWindow(next, lines, table, marks, mismatches);
+                const __m512i fourth = NextWindow(next, lines, table, marks, mismatches);
+                if ((mismatches | MarkedLanes(marks.chars, marks.values)) != 0) break;
+                StoreRoundBytes(to.out, first, second, third, fourth);
+                to = next;
+            }
+            for (; held && windows > 0; --windows) {
+                const Window window = WindowAt(to.ahead, lines);
+                std::uint64_t mismatch;
+                const __m512i chars = WindowChars(to.in, window, lines, mismatch);
+                held = DecodeWindow(to, window, chars, mismatch, table, lines);
+            }
+        }
+        while (held && to.out != outEnd) {
+            const Window window = WindowAt(to.ahead, lines);
+            if (static_cast<std::size_t>(end - to.in) < kWindowLetters + window.skip) break;
+            std::uint64_t mismatch;
+            const __m512i chars = WindowCharsExactly(to.in, window, lines, mismatch);
+            held = DecodeWindow(to, window, chars, mismatch, table, lines);
+        }
+        at.chars -= static_cast<std::size_t>(to.in - at.in);
+        at.room -= static_cast<std::size_t>(to.out - at.out);
+        at.in = to.in;
+        at.out = to.out;
+        column = to.ahead - kWindowLetters;
+    }
+
+    // Whether the lines from `at` are whole groups of letters whose bytes
+    // fill at most one vector, which LineWindows decodes: their length a
+    // multiple of 4 from one window up to kMostLineLetters, and `at`, a
+    // group's start, that many letters into its line.
+    static bool LinesOfWholeGroups(std::size_t column, const LineBreaks& lines) {
+        return lines.lineLength % 4 == 0 && column % 4 == 0 && lines.lineLength <= kMostLineLetters;
+    }
+
+    // A line's letters as LineWindows reads them: the values of its two
+    // windows, one from its start and one ending with it (the same one where
+    // the line is one window long), and the ORs of their characters and
+    // values, for MarkedLanes.
+    struct LineLetters {
+        __m512i firstValues;
+        __m512i lastValues;
+        __m512i charsOr;
+        __m512i valuesOr;
+    };
+
+    template <bool kTwoWindows>
+    TEXT_TRANSFORM_DEMO_AVX512 static LineLetters ReadLine(const unsigned char* line,
+                                                           std::size_t lastWindow,
+                                                           const ValueTable& table) {
+        const __m512i firstChars = LoadChars(line);
+        const __m512i firstValues = Values(firstChars, table);
+        if (!kTwoWindows) return {firstValues, firstValues, firstChars, firstValues};
+        const __m512i lastChars = LoadChars(line + lastWindow);
+        const __m512i lastValues = Values(lastChars, table);
+        return {firstValues, lastValues, _mm512_or_si512(firstChars, lastChars),
+                _mm512_or_si512(firstValues, lastValues)};
+    }
+
+    // The line's bytes, in the low lanes of one vector.
+    template <bool kTwoWindows>
+    TEXT_TRANSFORM_DEMO_AVX512 static __m512i LineBytes(const LineLetters& letters, __m512i pack) {
+        if (!kTwoWindows) return PackValues(letters.firstValues);
+        return PermuteBytesOfTwo(JoinValues(letters.firstValues), pack,
+                                 JoinValues(letters.lastValues));
+    }
+
+    // The last line decoded, and the end of its bytes.
+    struct LineCursor {
+        const unsigned char* line;
+        unsigned char* out;
+    };
+
+    // Decodes up to `count` whole lines after the one at `at`, and moves `at`
+    // to the last one decoded. A line is decoded only after the break before
+    // it is found to be the one learnt, and decoding stops before a line
+    // that holds anything but letters. Two lines go with one test, where
+    // both hold; then one at a time. A line's vector is stored whole once
+    // the line after it is found valid, as that line's bytes then overwrite
+    // what it writes past its own; the last one through a mask.
+    template <bool kTwoWindows, bool kFourLines>
+    [[gnu::always_inline]] TEXT_TRANSFORM_DEMO_AVX512 static inline void WholeLines(
+        LineCursor& at, std::size_t count, const LineBreaks& lines, const ValueTable& table) {
+        const std::size_t length = lines.lineLength;
+        const std::size_t stride = length + lines.breakLength;
+        const std::size_t lastWindow = length - kWindowLetters;
+        const std::size_t lineBytes = length / 4 * 3;
+        const __m512i pack = Load(kLinePack[lastWindow / 4]);
+        __m512i pending = _mm512_setzero_si512();
+        bool isPending = false;
+        if (!kTwoWindows) FourWindowLines(at, count, lines, table);
+        if (kFourLines) FourLines(at, count, lines, table, pending, isPending);
+        for (; count >= 2; count -= 2) {
+            const unsigned char* const first = at.line + stride;
+            const unsigned char* const second = first + stride;
+            std::uint64_t breakBefore;
+            std::uint64_t breakBetween;
+            std::memcpy(&breakBefore, at.line + length, sizeof breakBefore);
+            std::memcpy(&breakBetween, first + length, sizeof breakBetween);
+            const LineLetters firstLetters = ReadLine<kTwoWindows>(first, lastWindow, table);
+            const LineLetters secondLetters = ReadLine<kTwoWindows>(second, lastWindow, table);
+            const std::uint64_t mismatch =
+                ((breakBefore ^ lines.breakBytes) | (breakBetween ^ lines.breakBytes)) &
+                lines.breakMask;
+            if ((mismatch |
+                 MarkedLanes(_mm512_or_si512(firstLetters.charsOr, secondLetters.charsOr),
+                             _mm512_or_si512(firstLetters.valuesOr, secondLetters.valuesOr))) !=
+                0) {
+                break;
+            }
+            if (isPending) _mm512_storeu_si512(at.out - lineBytes, pending);
+            _mm512_storeu_si512(at.out, LineBytes<kTwoWindows>(firstLetters, pack));
+            pending = LineBytes<kTwoWindows>(secondLetters, pack);
+            isPending = true;
+            at.line = second;
+            at.out += 2 * lineBytes;
+        }
+        for (; count > 0; --count) {
+            std::uint64_t breakBefore;
+            std::memcpy(&breakBefore, at.line + length, sizeof breakBefore);
+            const unsigned char* const next = at.line + stride;
+            const LineLetters letters = ReadLine<kTwoWindows>(next, lastWindow, table);
+            const std::uint64_t mismatch = (breakBefore ^ lines.breakBytes) & lines.breakMask;
+            if ((mismatch | MarkedLanes(letters.charsOr, letters.valuesOr)) != 0) break;
+            if (isPending) _mm512_storeu_si512(at.out - lineBytes, pending);
+            pending = LineBytes<kTwoWindows>(letters, pack);
+            isPending = true;
+            at.line = next;
+            at.out += lineBytes;
+        }
+        if (isPending) {
+            _mm512_mask_storeu_epi8(at.out - lineBytes, FirstLanes(lineBytes), pending);
+        }
+    }
+
+    // The remainders of the four lines from `first` on, `stride` apart: the
+    // 16 characters from each line's 64th, in the vector's quarters, the
+    // lanes past the line's end read as "A".
+    TEXT_TRANSFORM_DEMO_AVX512 static __m512i RemaindersOf(const unsigned char* first,
+                                                           std::size_t stride,
+                                                           __mmask64 pastLineEnds) {
+        const unsigned char* const from = first + kWindowLetters;
+        __m512i remainders =
+            _mm512_castsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+        remainders = _mm512_inserti32x4(
+            remainders, _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + stride)), 1);
+        remainders = _mm512_inserti32x4(
+            remainders, _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 2 * stride)), 2);
+        remainders = _mm512_inserti32x4(
+            remainders, _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 3 * stride)), 3);
+        return _mm512_mask_blend_epi8(pastLineEnds, remainders, _mm512_set1_epi8('A'));
+    }
+
+    // WholeLines for lines of one window, four at a time with one test, their
+    // 192 bytes stored as three whole vectors, as the rounds do. Leaves the
+    // rest of the count to WholeLines.
+    [[gnu::always_inline]] TEXT_TRANSFORM_DEMO_AVX512 static inline void FourWindowLines(
+        LineCursor& at, std::size_t& count, const LineBreaks& lines, const ValueTable& table) {
+        const std::size_t stride = kWindowLetters + lines.breakLength;
+        for (; count >= 4; count -= 4) {
+            std::uint64_t mismatch = 0;
+            for (std::size_t n = 0; n < 4; ++n) {
+                std::uint64_t breakChars;
+                std::memcpy(&breakChars, at.line + n * stride + kWindowLetters, sizeof breakChars);
+                mismatch |= breakChars ^ lines.breakBytes;
+            }
+            const unsigned char* const first = at.line + stride;
+            RoundMarks marks{_mm512_setzero_si512(), _mm512_setzero_si512()};
+            const __m512i values0 = RoundBlock(first, table, marks);
+            const __m512i values1 = RoundBlock(first + stride, table, marks);
+            const __m512i values2 = RoundBlock(first + 2 * stride, table, marks);
+            const __m512i values3 = RoundBlock(first + 3 * stride, table, marks);
+            if (((mismatch & lines.breakMask) | MarkedLanes(marks.chars, marks.values)) != 0) {
+                break;
+            }
+            StoreRoundBytes(at.out, values0, values1, values2, values3);
+            at.line += 4 * stride;
+            at.out += 4 * kCheckedBlockBytes;
+        }
+    }
+
+    // WholeLines for lines of one window and up to a quarter of one more,
+    // four at a time: each line's first window, and one vector for the four
+    // remainders, with one test; the lines' bytes joined from them, three
+    // stored whole at once, the fourth once the lines after it are found
+    // valid. Leaves the rest of the count, and the pending vector, to
+    // WholeLines. `count` MUST be such that the 16 characters from each
+    // line's 64th lie in the text.
+    [[gnu::always_inline]] TEXT_TRANSFORM_DEMO_AVX512 static inline void FourLines(
+        LineCursor& at, std::size_t& count, const LineBreaks& lines, const ValueTable& table,
+        __m512i& pending, bool& isPending) {
+        const std::size_t length = lines.lineLength;
+        const std::size_t stride = length + lines.breakLength;
+        const std::size_t lineBytes = length / 4 * 3;
+        const FourLinePatterns& packs = kFourLinePack[(length - kWindowLetters) / 4 - 1];
+        const __m512i pack0 = Load(packs.of[0]);
+        const __m512i pack1 = Load(packs.of[1]);
+        const __m512i pack2 = Load(packs.of[2]);
+        const __m512i pack3 = Load(packs.of[3]);
+        // The lanes of each quarter past its line's remainder.
+        const __mmask64 pastLineEnds =
+            ~(FirstLanes(length - kWindowLetters) * 0x0001000100010001ULL);
+        for (; count >= 4; count -= 4) {
+            const unsigned char* const first = at.line + stride;
+            std::uint64_t mismatch = 0;
+            for (std::size_t n = 0; n < 4; ++n) {
+                std::uint64_t breakChars;
+                std::memcpy(&breakChars, at.line + n * stride + length, sizeof breakChars);
+                mismatch |= breakChars ^ lines.breakBytes;
+            }
+            const __m512i chars0 = LoadChars(first);
+            const __m512i chars1 = LoadChars(first + stride);
+            const __m512i chars2 = LoadChars(first + 2 * stride);
+            const __m512i chars3 = LoadChars(first + 3 * stride);
+            const __m512i remainders = RemaindersOf(first, stride, pastLineEnds);
+            const __m512i values0 = Values(chars0, table);
+            const __m512i values1 = Values(chars1, table);
+            const __m512i values2 = Values(chars2, table);
+            const __m512i values3 = Values(chars3, table);
+            const __m512i remainderValues = Values(remainders, table);
+            constexpr int kOr = 0xFE;  // the OR of all three operands
+            const __m512i charsOr =
+                _mm512_or_si512(_mm512_ternarylogic_epi32(chars0, chars1, chars2, kOr),
+                                _mm512_or_si512(chars3, remainders));
+            const __m512i valuesOr =
+                _mm512_or_si512(_mm512_ternarylogic_epi32(values0, values1, values2, kOr),
+                                _mm512_or_si512(values3, remainderValues));
+            if (((mismatch & lines.breakMask) | MarkedLanes(charsOr, valuesOr)) != 0) break;
+            if (isPending) _mm512_storeu_si512(at.out - lineBytes, pending);
+            const __m512i remainderGroups = JoinValues(remainderValues);
+            _mm512_storeu_si512(at.out,
+                                PermuteBytesOfTwo(JoinValues(values0), pack0, remainderGroups));
+            _mm512_storeu_si512(at.out + lineBytes,
+                                PermuteBytesOfTwo(JoinValues(values1), pack1, remainderGroups));
+            _mm512_storeu_si512(at.out + 2 * lineBytes,
+                                PermuteBytesOfTwo(JoinValues(values2), pack2, remainderGroups));
+            pending = PermuteBytesOfTwo(JoinValues(values3), pack3, remainderGroups);
+            isPending = true;
+            at.line += 4 * stride;
+            at.out += 4 * lineBytes;
+        }
+    }
+
+    // Decodes whole lines, each with a window from its start and one that
+    // ends with it, which never step over a break: plain loads, nothing to
+    // blend, and no arithmetic carried from line to line but two constant
+    // steps. The lines that lie in the text with the 8 characters from their
+    // break, and whose bytes fit, are counted on entry. The current line,
+    // `column` letters in, is finished first, its windows starting at `at`
+    // (or ending with the line) and ending with the line, each stored
+    // through a mask, writing the bytes of letters before `at` again,
+    // unchanged. Then whole lines (WholeLines), and the letters of the
+    // line after the last one (LastLineGroups).
+    [[gnu::noinline]] TEXT_TRANSFORM_DEMO_AVX512 static void LineWindows(CheckedCursor& at,
+                                                                         std::size_t& column,
+                                                                         const LineBreaks lines,
+                                                                         const unsigned char* end) {
+        const ValueTable table = ValueTableOf<kVariant>();
+        const std::size_t length = lines.lineLength;
+        const std::size_t lastWindow = length - kWindowLetters;
+        const std::size_t lineBytes = length / 4 * 3;
+        LineCursor to{at.in - column, at.out - column / 4 * 3 + lineBytes};
+        if (static_cast<std::size_t>(end - to.line) < length + kMaxBreakLength) return;
+        if (column < length) {
+            if (lineBytes - column / 4 * 3 > at.room) return;
+            const std::size_t first = std::min(column, lastWindow);
+            const __m512i firstChars = LoadChars(to.line + first);
+            const __m512i lastChars = LoadChars(to.line + lastWindow);
+            const __m512i firstValues = Values(firstChars, table);
+            const __m512i lastValues = Values(lastChars, table);
+            if (MarkedLanes(_mm512_or_si512(firstChars, lastChars),
+                            _mm512_or_si512(firstValues, lastValues)) != 0) {
+                return;
+            }
+            StoreBlockBytes(to.out - lineBytes + first / 4 * 3, firstValues);
+            StoreBlockBytes(to.out - lineBytes + lastWindow / 4 * 3, lastValues);
+        }
+        const std::size_t byChars =
+            (static_cast<std::size_t>(end - to.line) - length - kMaxBreakLength) /
+            (length + lines.breakLength);
+        const std::size_t byRoom =
+            (at.room - static_cast<std::size_t>(to.out - at.out)) / lineBytes;
+        if (lastWindow == 0) {
+            WholeLines<false, false>(to, std::min(byChars, byRoom), lines, table);
+        } else if (length <= kMostFourLineLetters) {
+            // Each line's remainder is read 16 characters long.
+            const std::size_t byRemainders =
+                (static_cast<std::size_t>(end - to.line) - kWindowLetters - 16) /
+                (length + lines.breakLength);
+            WholeLines<true, true>(to, std::min({byChars, byRoom, byRemainders}), lines, table);
+        } else {
+            WholeLines<true, false>(to, std::min(byChars, byRoom), lines, table);
+        }
+        const unsigned char* in = to.line + length;
+        unsigned char* out = to.out;
+        column = length;
+        const std::size_t lastGroups = LastLineGroups(in, out, at, lines, end, table);
+        if (lastGroups > 0) {
+            in += lines.breakLength + 4 * lastGroups;
+            out += 3 * lastGroups;
+            column = 4 * lastGroups;
+        }
+        at.chars -= static_cast<std::size_t>(in - at.in);
+        at.room -= static_cast<std::size_t>(out - at.out);
+        at.in = in;
+        at.out = out;
+    }
+
+    // After the break at `at` (the last line decoded ending there), the
+    // letters of the line that follows, up to two windows of them, through
+    // masks that read nothing past the text's end; returns how many whole
+    // groups of them it decoded to `out`, as many as fit in the room left
+    // after `out`. Whole groups of letters are valid whatever follows them,
+    // which the scalar code then takes. Nothing, where the break is not the
+    // one learnt.
+    TEXT_TRANSFORM_DEMO_AVX512 static std::size_t LastLineGroups(
+        const unsigned char* at, unsigned char* out, const CheckedCursor& cursor,
+        const LineBreaks& lines, const unsigned char* end, const ValueTable& table) {
+        const auto left = static_cast<std::size_t>(end - at);
+        if (left <= lines.breakLength) return 0;
+        const __mmask64 breakLanes = FirstLanes(lines.breakLength);
+        if (_mm512_mask_cmpneq_epi8_mask(
+                breakLanes, _mm512_maskz_loadu_epi8(breakLanes, at),
+                _mm512_set1_epi64(static_cast<long long>(lines.breakBytes))) != 0) {
+            return 0;
+        }
+        const unsigned char* const line = at + lines.breakLength;
+        const std::size_t chars = std::min(left - lines.breakLength, 2 * kWindowLetters);
+        const std::size_t firstCount = std::min(chars, kWindowLetters);
+        const __m512i firstChars = _mm512_maskz_loadu_epi8(FirstLanes(firstCount), line);
+        const __m512i secondChars =
+            _mm512_maskz_loadu_epi8(FirstLanes(chars - firstCount), line + kWindowLetters);
+        const __m512i firstValues = Values(firstChars, table);
+        const __m512i secondValues = Values(secondChars, table);
+        // Lanes past the text count as marked, so that the letters end there.
+        const std::uint64_t firstMarked =
+            MarkedLanes(firstChars, firstValues) | ~FirstLanes(firstCount);
+        const std::uint64_t secondMarked =
+            MarkedLanes(secondChars, secondValues) | ~FirstLanes(chars - firstCount);
+        const std::size_t letters =
+            firstMarked != 0 ? static_cast<std::size_t>(__builtin_ctzll(firstMarked))
+            : secondMarked != 0
+                ? kWindowLetters + static_cast<std::size_t>(__builtin_ctzll(secondMarked))
+                : 2 * kWindowLetters;
+        const std::size_t room = cursor.room - static_cast<std::size_t>(out - cursor.out);
+        const std::size_t groups = std::min(letters / 4, room / 3);
+        const std::size_t firstGroups = std::min(groups, kWindowLetters / 4);
+        _mm512_mask_storeu_epi8(out, FirstLanes(3 * firstGroups), PackValues(firstValues));
+        _mm512_mask_storeu_epi8(out + kCheckedBlockBytes, FirstLanes(3 * (groups - firstGroups)),
+                                PackValues(secondValues));
+        return groups;
+    }
+
+    static void Windows(CheckedCursor& at, std::size_t& column, LineBreaks lines,
+                        const unsigned char* end) {
+        if (LinesOfWholeGroups(column, lines)) {
+            LineWindows(at, column, lines, end);
+        } else {
+            SteppingWindows(at, column, lines, end);
+        }
+    }
+
+    TEXT_TRANSFORM_DEMO_AVX512 static void Blocks(CheckedCursor& at) {
+        const ValueTable table = ValueTableOf<kVariant>();
+        while (at.chars >= kCheckedBlockChars && at.room >= kCheckedBlockBytes) {
+            const __m512i chars = LoadChars(at.in);
+            const __m512i values = Values(chars, table);
+            if (AnyMarked(Marks(chars, values))) return;
+            StoreBlockBytes(at.out, values);
+            at.Advance(kCheckedBlockChars / 4);
+        }
+    }
+};
+
+// Decodes the `chars` characters at `in` (up to 64, after whole groups of
+// alphabet characters) into `out`, which has `room` bytes, if they are the
+// usual end of a valid text: alphabet characters, then the "=" that the
+// options allow, whose bytes fit and whose unused bits are zero where strict
+// mode asks for it. Returns how many bytes it wrote, or SIZE_MAX, having
+// written nothing, for any other end.
+[[gnu::always_inline]] TEXT_TRANSFORM_DEMO_AVX512 inline std::size_t DecodeUsualEnd(
+    unsigned char* out, std::size_t room, const unsigned char* in, std::size_t chars, bool strict,
+    bool padding, const ValueTable& table) {
+    constexpr auto kOtherEnd = static_cast<std::size_t>(-1);
+    if (chars > kCheckedBlockChars || chars == 1) return kOtherEnd;
+    std::size_t pads = 0;
+    if (chars >= 2) {
+        const bool lastIsPad = in[chars - 1] == '=';
+        pads = static_cast<std::size_t>(lastIsPad) + (lastIsPad & (in[chars - 2] == '='));
+    }
+    const std::size_t letters = chars - pads;
+    // Padding ends a text of whole groups, and strict padded text has it
+    // wherever the last group is short; strict unpadded text has none.
+    const bool wholeGroups = pads > 0 || (strict && padding);
+    if (letters % 4 == 1 || (wholeGroups && chars % 4 != 0) || (pads > 0 && strict && !padding)) {
+        return kOtherEnd;
+    }
+    // The pad characters, and the lanes past them, read as "A", whose value
+    // 0 gives the unused bits nothing.
+    const __m512i letterChars =
+        _mm512_mask_loadu_epi8(_mm512_set1_epi8('A'), FirstLanes(letters), in);
+    const __m512i values = Values(letterChars, table);
+    const std::size_t bytes = letters * 3 / 4;
+    if (AnyMarked(Marks(letterChars, values)) || bytes > room) return kOtherEnd;
+    const __m512i packed = PackValues(values);
+    const __mmask64 unused = FirstLanes(kCheckedBlockBytes) & ~FirstLanes(bytes);
+    if (strict && _mm512_mask_test_epi8_mask(unused, packed, packed) != 0) return kOtherEnd;
+    _mm512_mask_storeu_epi8(out, FirstLanes(bytes), packed);
+    return bytes;
+}
+
+// DecodeUsualEnd for the end of a long text, with the options as plain
+// values: a leaf, which takes them without a stack frame.
+template <Base64Variant kVariant>
+[[gnu::noinline]] TEXT_TRANSFORM_DEMO_AVX512 std::size_t DecodeEndOfText(
+    unsigned char* out, std::size_t room, const unsigned char* in, std::size_t chars, bool strict,
+    bool padding) {
+    return DecodeUsualEnd(out, room, in, chars, strict, padding, ValueTableOf<kVariant>());
+}
+
+// The rest of the text from `at`, which starts a group after whole groups of
+// alphabet characters, by the scalar code.
+Base64DecodeResult DecodeRestScalar(const CheckedCursor& at, const unsigned char* text,
+                                    const unsigned char* dest, Base64Options options) {
+    Base64DecodeResult rest = Base64DecodeToScalar(
+        at.out, at.room, reinterpret_cast<const char*>(at.in), at.chars, options);
+    rest.position += static_cast<std::size_t>(at.in - text);
+    rest.written += static_cast<std::size_t>(at.out - dest);
+    return rest;
+}
+
+// A text of more than one block. The driver of the vector steps, which holds
+// no vector itself: so GCC needs an aligned stack frame nowhere, and the
+// steps can be calls.
+template <Base64Variant kVariant>
+[[gnu::noinline]] Base64DecodeResult DecodeCheckedLongText(unsigned char* dest,
+                                                           std::size_t destCapacity,
+                                                           const char* src, std::size_t srcLen,
+                                                           Base64Options options) {
+    const auto* text = reinterpret_cast<const unsigned char*>(src);
+    CheckedCursor at{text, dest, srcLen, destCapacity};
+    // The blocks leave at least the text's last character, so that the end
+    // sees any padding.
+    const std::size_t rounds =
+        std::min((srcLen - 1) / kCheckedBlockChars, destCapacity / kCheckedBlockBytes);
+    const std::size_t done = rounds > 0 ? DecodeCheckedRounds<kVariant>(at.out, at.in, rounds) : 0;
+    at.Advance(done * kCheckedBlockChars / 4);
+    if (done < rounds) {
+        if (options.mode == Base64DecodeMode::kForgiving) {
+            return DecodeForgivingRest<Avx512Checked<kVariant>>(at, text, dest, options);
+        }
+        return DecodeRestScalar(at, text, dest, options);
+    }
+    const std::size_t end =
+        DecodeEndOfText<kVariant>(at.out, at.room, at.in, at.chars,
+                                  options.mode == Base64DecodeMode::kStrict, options.padding);
+    if (end != static_cast<std::size_t>(-1)) {
+        return {Base64Status::kOk, srcLen, static_cast<std::size_t>(at.out - dest) + end};
+    }
+    return DecodeRestScalar(at, text, dest, options);
+}
+
+// The encoder with options: a leaf, as Base64EncodeAvx512Vbmi.
+[[gnu::noinline]] TEXT_TRANSFORM_DEMO_AVX512 void EncodeWithOptions(
+    char* dest, const unsigned char* src, std::size_t srcLen, const char* alphabet, bool padding) {
+    const __m512i characters = _mm512_loadu_si512(alphabet);
+    EncodeCursor at{dest, src, srcLen};
+    EncodeAllButTheEnd(at, characters);
+    EncodeLastBytes(at.out, at.in, at.left, characters, padding);
+}
+
 }  // namespace
 
 // A leaf: it calls nothing, so GCC needs no aligned stack frame for the
@@ -354,56 +1242,20 @@ inline char* DecodeRest(char* dest, const char* src, std::ptrdiff_t groups,
 TEXT_TRANSFORM_DEMO_AVX512 char* Base64EncodeAvx512Vbmi(char* dest, const unsigned char* src,
                                                         int srcLen) {
     const __m512i alphabet = _mm512_loadu_si512(Base64Alphabet);
-    const unsigned char* in = src;
-    char* out = dest;
-    std::size_t left = srcLen > 0 ? static_cast<std::size_t>(srcLen) : 0;
-    // A block's plain load reads 64 bytes, 16 past the block. Whole rounds
-    // first, counted on entry, so that the loop tests no distance to the
-    // end. A round issues all its loads before its first store: the compiler
-    // cannot tell that the stores never reach the source, so a load placed
-    // after a store would wait for it.
-    if (left >= kEncodeRoundBytes + 16 + kMostHeadBytes) {
-        // First the groups that bring `out` to a multiple of 64, where `dest`
-        // is a multiple of 4, so that each block's store fills one cache
-        // line rather than parts of two.
-        const std::size_t headGroups = -reinterpret_cast<std::uintptr_t>(out) % 64 / 4;
-        EncodeGroups(out, in, headGroups, alphabet);
-        in += 3 * headGroups;
-        out += 4 * headGroups;
-        left -= 3 * headGroups;
-        const std::size_t rounds = (left - 16) / kEncodeRoundBytes;
-        for (const unsigned char* const end = in + rounds * kEncodeRoundBytes; in != end;) {
-            __m512i blocks[kEncodeRoundBlocks];
-            for (std::size_t n = 0; n < kEncodeRoundBlocks; ++n) {
-                blocks[n] = LoadSource(in + n * kEncodeBlockBytes);
-            }
-            for (std::size_t n = 0; n < kEncodeRoundBlocks; ++n) {
-                StoreText(out + n * kEncodeBlockChars, EncodeBlock(blocks[n], alphabet));
-            }
-            in += kEncodeRoundBytes;
-            out += kEncodeRoundBlocks * kEncodeBlockChars;
-        }
-        left -= rounds * kEncodeRoundBytes;
-    }
-    // At most four blocks: Clang would count them with a division first and
-    // unroll the loop, which costs short sources more than it saves.
-#pragma GCC unroll 1
-    for (; left >= 64; left -= kEncodeBlockBytes) {
-        StoreText(out, EncodeBlock(LoadSource(in), alphabet));
-        in += kEncodeBlockBytes;
-        out += kEncodeBlockChars;
-    }
-    // The last 0 to 63 bytes: a block more through a masked load where more
-    // than 48 are left, then the end.
-    if (left > kEncodeBlockBytes) {
-        const __m512i bytes = _mm512_maskz_loadu_epi8(FirstLanes(kEncodeBlockBytes), in);
-        StoreText(out, EncodeBlock(bytes, alphabet));
-        in += kEncodeBlockBytes;
-        out += kEncodeBlockChars;
-        left -= kEncodeBlockBytes;
-    }
-    EncodeEnd(out, in, left, alphabet);
+    EncodeCursor at{dest, src, srcLen > 0 ? static_cast<std::size_t>(srcLen) : 0};
+    EncodeAllButTheEnd(at, alphabet);
+    EncodeEnd(at.out, at.in, at.left, alphabet);
     return dest;
+}
+
+std::size_t Base64EncodeToAvx512Vbmi(char* dest, const unsigned char* src, std::size_t srcLen,
+                                     Base64Options options) noexcept {
+    const std::size_t textLength = Base64EncodedLength(srcLen, options);
+    if (textLength == static_cast<std::size_t>(-1)) return textLength;
+    EncodeWithOptions(dest, src, srcLen,
+                      options.variant == Base64Variant::kUrl ? kBase64UrlAlphabet : Base64Alphabet,
+                      options.padding);
+    return textLength;
 }
 
 // Calls nothing but, at a block holding a character outside the alphabet,
@@ -422,6 +1274,26 @@ TEXT_TRANSFORM_DEMO_AVX512 char* Base64DecodeAvx512Vbmi(char* dest, const char* 
         DecodeEnd(reinterpret_cast<unsigned char*>(dest),
                   reinterpret_cast<const unsigned char*>(src), groups, LoadValueTable());
     return DecodeRest(dest, src, groups, decoded);
+}
+
+// A text of up to one block takes the usual end of a valid text here, or
+// else the scalar code; a longer one goes to the function that decodes it.
+TEXT_TRANSFORM_DEMO_AVX512 Base64DecodeResult
+Base64DecodeToAvx512Vbmi(unsigned char* dest, std::size_t destCapacity, const char* src,
+                         std::size_t srcLen, Base64Options options) noexcept {
+    const bool url = options.variant == Base64Variant::kUrl;
+    if (srcLen > kCheckedBlockChars) {
+        return url ? DecodeCheckedLongText<Base64Variant::kUrl>(dest, destCapacity, src, srcLen,
+                                                                options)
+                   : DecodeCheckedLongText<Base64Variant::kStandard>(dest, destCapacity, src,
+                                                                     srcLen, options);
+    }
+    const std::size_t bytes = DecodeUsualEnd(
+        dest, destCapacity, reinterpret_cast<const unsigned char*>(src), srcLen,
+        options.mode == Base64DecodeMode::kStrict, options.padding,
+        url ? ValueTableOf<Base64Variant::kUrl>() : ValueTableOf<Base64Variant::kStandard>());
+    if (bytes != static_cast<std::size_t>(-1)) return {Base64Status::kOk, srcLen, bytes};
+    return Base64DecodeToScalar(dest, destCapacity, src, srcLen, options);
 }
 
 }  // namespace text_transform_demo

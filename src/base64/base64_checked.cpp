@@ -3,6 +3,7 @@
 // or without padding, and the checked decoder in strict and forgiving mode.
 // The public functions hand long inputs to the vector path where one runs.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -450,26 +451,67 @@ template <const GroupTables& kTables>
 
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
 
-// The codec with options has no AVX-512 path of its own: a CPU with one has
-// AVX2 too.
-bool UsesAvx2(Base64Path path) {
-    return path == Base64Path::kAvx2 || path == Base64Path::kAvx512Vbmi;
+using EncodeToFunction = std::size_t (*)(char*, const unsigned char*, std::size_t,
+                                         Base64Options) noexcept;
+using DecodeToFunction = Base64DecodeResult (*)(unsigned char*, std::size_t, const char*,
+                                                std::size_t, Base64Options) noexcept;
+
+std::size_t EncodeChoosingPath(char* dest, const unsigned char* src, std::size_t srcLen,
+                               Base64Options options) noexcept;
+Base64DecodeResult DecodeChoosingPath(unsigned char* dest, std::size_t destCapacity,
+                                      const char* src, std::size_t srcLen,
+                                      Base64Options options) noexcept;
+
+// The x86-64 path's functions, which the public functions hand inputs over
+// to from the lengths given: the AVX-512 path takes every length, a short
+// one in one masked block, which is faster than the scalar code's steps; the
+// AVX2 path from a block on. Chosen on first use, with the public functions'
+// path; until then every input goes to the functions that choose. Plain
+// atomics, constant-initialised, as the path in base64.cpp is: threads that
+// race on the first use store the same choice, and any mix of old and new
+// values still calls a complete codec.
+std::atomic<EncodeToFunction> encodeTo{EncodeChoosingPath};
+std::atomic<std::size_t> encodeFrom{0};
+std::atomic<DecodeToFunction> decodeTo{DecodeChoosingPath};
+std::atomic<std::size_t> decodeFrom{0};
+
+void Choose(EncodeToFunction encode, std::size_t encodeLength, DecodeToFunction decode,
+            std::size_t decodeLength) {
+    encodeTo.store(encode, std::memory_order_relaxed);
+    encodeFrom.store(encodeLength, std::memory_order_relaxed);
+    decodeTo.store(decode, std::memory_order_relaxed);
+    decodeFrom.store(decodeLength, std::memory_order_relaxed);
 }
 
-// Kept out of line, so that the public functions stay free of calls other
-// than tail calls.
-[[gnu::noinline]] std::size_t EncodeLongSourceTo(char* dest, const unsigned char* src,
-                                                 std::size_t srcLen, Base64Options options) {
-    return UsesAvx2(Base64PublicPath()) ? Base64EncodeToAvx2(dest, src, srcLen, options)
-                                        : Base64EncodeToScalar(dest, src, srcLen, options);
+void ChooseX86Path() {
+    switch (Base64PublicPath()) {
+        case Base64Path::kAvx512Vbmi:
+            Choose(Base64EncodeToAvx512Vbmi, 0, Base64DecodeToAvx512Vbmi, 0);
+            return;
+        case Base64Path::kAvx2:
+            Choose(Base64EncodeToAvx2, kAvx2EncodeMinLength, Base64DecodeToAvx2,
+                   std::size_t{4} * kAvx2DecodeMinGroups);
+            return;
+        case Base64Path::kScalar:
+        case Base64Path::kNeon:
+            break;
+    }
+    Choose(Base64EncodeToScalar, kSizeMax, Base64DecodeToScalar, kSizeMax);
 }
 
-[[gnu::noinline]] Base64DecodeResult DecodeLongTextTo(unsigned char* dest, std::size_t destCapacity,
-                                                      const char* src, std::size_t srcLen,
-                                                      Base64Options options) {
-    return UsesAvx2(Base64PublicPath())
-               ? Base64DecodeToAvx2(dest, destCapacity, src, srcLen, options)
-               : Base64DecodeToScalar(dest, destCapacity, src, srcLen, options);
+// The first hand-over of either public function: chooses the path, then
+// hands over as every later call does.
+std::size_t EncodeChoosingPath(char* dest, const unsigned char* src, std::size_t srcLen,
+                               Base64Options options) noexcept {
+    ChooseX86Path();
+    return Base64EncodeTo(dest, src, srcLen, options);
+}
+
+Base64DecodeResult DecodeChoosingPath(unsigned char* dest, std::size_t destCapacity,
+                                      const char* src, std::size_t srcLen,
+                                      Base64Options options) noexcept {
+    ChooseX86Path();
+    return Base64DecodeTo(dest, destCapacity, src, srcLen, options);
 }
 
 #endif
@@ -504,13 +546,15 @@ std::size_t Base64DecodedLengthMax(std::size_t srcLen) noexcept {
     return srcLen / 4 * 3 + srcLen % 4 * 3 / 4;
 }
 
-// Inputs long enough for a vector block go to the vector path of this CPU;
-// shorter ones pay only for the length test.
+// Inputs long enough for the vector path of this CPU go to it; shorter ones
+// pay only for the length test.
 std::size_t Base64EncodeTo(char* dest, const void* src, std::size_t srcLen,
                            Base64Options options) noexcept {
     const auto* bytes = static_cast<const unsigned char*>(src);
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
-    if (srcLen >= kAvx2EncodeMinLength) return EncodeLongSourceTo(dest, bytes, srcLen, options);
+    if (srcLen >= encodeFrom.load(std::memory_order_relaxed)) {
+        return encodeTo.load(std::memory_order_relaxed)(dest, bytes, srcLen, options);
+    }
 #endif
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_NEON
     if (srcLen >= kNeonEncodeBlockBytes) return Base64EncodeToNeon(dest, bytes, srcLen, options);
@@ -524,8 +568,8 @@ Base64DecodeResult Base64DecodeTo(void* dest, std::size_t destCapacity, const ch
     if (srcLen == 0) return {Base64Status::kOk, 0, 0};
     auto* bytes = static_cast<unsigned char*>(dest);
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
-    if (srcLen >= std::size_t{4} * kAvx2DecodeMinGroups) {
-        return DecodeLongTextTo(bytes, destCapacity, src, srcLen, options);
+    if (srcLen >= decodeFrom.load(std::memory_order_relaxed)) {
+        return decodeTo.load(std::memory_order_relaxed)(bytes, destCapacity, src, srcLen, options);
     }
 #endif
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_NEON

@@ -201,11 +201,16 @@ constexpr int kAvx512DecodeBlockChars = 64;
 // bytes, then go in rounds of this many blocks, with one alphabet test each.
 constexpr int kAvx512DecodeRoundBlocks = 4;
 
-// Both MUST run only on a CPU with AVX-512 F, BW and VBMI and BMI2 (the
+// All four MUST run only on a CPU with AVX-512 F, BW and VBMI and BMI2 (the
 // features Base64PublicPath() tests for kAvx512Vbmi); on any other they stop
 // the process with an illegal instruction.
 char* Base64EncodeAvx512Vbmi(char* dest, const unsigned char* src, int srcLen);
 char* Base64DecodeAvx512Vbmi(char* dest, const char* src, int srcLen);
+std::size_t Base64EncodeToAvx512Vbmi(char* dest, const unsigned char* src, std::size_t srcLen,
+                                     Base64Options options) noexcept;
+Base64DecodeResult Base64DecodeToAvx512Vbmi(unsigned char* dest, std::size_t destCapacity,
+                                            const char* src, std::size_t srcLen,
+                                            Base64Options options) noexcept;
 
 #endif
 

@@ -42,6 +42,11 @@ inline std::vector<CheckedPath> CheckedPathsThatRun() {
         paths.push_back({"AVX2", ttd::Base64EncodeToAvx2, ttd::Base64DecodeToAvx2});
     }
 #endif
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX512
+    if (CpuRunsAvx512VbmiPath()) {
+        paths.push_back({"AVX-512", ttd::Base64EncodeToAvx512Vbmi, ttd::Base64DecodeToAvx512Vbmi});
+    }
+#endif
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_NEON
     paths.push_back({"NEON", ttd::Base64EncodeToNeon, ttd::Base64DecodeToNeon});
 #endif

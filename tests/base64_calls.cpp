@@ -78,28 +78,6 @@ struct Codec {
     Decoder decode;
 };
 
-using EncoderTo = std::size_t (*)(char*, const unsigned char*, std::size_t, ttd::Base64Options);
-using DecoderTo = ttd::Base64DecodeResult (*)(unsigned char*, std::size_t, const char*, std::size_t,
-                                              ttd::Base64Options);
-
-// The codec with options on the same paths.
-struct CheckedCodec {
-    const char* path;
-    EncoderTo encode;
-    DecoderTo decode;
-};
-
-constexpr CheckedCodec kCheckedCodecs[] = {
-    {"public", PublicEncodeTo, PublicDecodeTo},
-    {"scalar", ttd::Base64EncodeToScalar, ttd::Base64DecodeToScalar},
-#ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
-    {"avx2", ttd::Base64EncodeToAvx2, ttd::Base64DecodeToAvx2},
-#endif
-#ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX512
-    {"avx512", ttd::Base64EncodeToAvx512Vbmi, ttd::Base64DecodeToAvx512Vbmi},
-#endif
-};
-
 constexpr Codec kCodecs[] = {
     {"public", Base64Encode, Base64Decode},
     {"scalar", ttd::Base64EncodeScalar, ttd::Base64DecodeScalar},
@@ -113,13 +91,6 @@ constexpr Codec kCodecs[] = {
 
 const Codec* CodecOf(const char* path) {
     for (const Codec& codec : kCodecs) {
-        if (std::strcmp(codec.path, path) == 0) return &codec;
-    }
-    return nullptr;
-}
-
-const CheckedCodec* CheckedCodecOf(const char* path) {
-    for (const CheckedCodec& codec : kCheckedCodecs) {
         if (std::strcmp(codec.path, path) == 0) return &codec;
     }
     return nullptr;
@@ -158,17 +129,6 @@ void Call(bool encode, const Codec& codec, const Input& input, std::vector<char>
     }
 }
 
-// One call of the codec with options on `input`, into `out`.
-void CallChecked(bool encode, const CheckedCodec& codec, const Input& input,
-                 std::vector<char>& out) {
-    if (encode) {
-        codec.encode(out.data(), input.bytes.data(), input.bytes.size(), ttd::Base64Options{});
-    } else {
-        codec.decode(reinterpret_cast<unsigned char*>(out.data()), out.size(), input.text.data(),
-                     input.text.size() - 1, ttd::Base64Options{});
-    }
-}
-
 // What the calls wrote is read, so that none of them can be left out.
 void Read(const std::vector<char>& out) {
     const volatile char written = out[0];
@@ -185,6 +145,49 @@ int MakeCalls(const char* direction, const char* path, int length, int calls) {
     Read(out);
     return 0;
 }
+
+#ifdef __x86_64__
+// The traced form, which runs on x86-64 only, takes the codec with options
+// on the same paths.
+using EncoderTo = std::size_t (*)(char*, const unsigned char*, std::size_t, ttd::Base64Options);
+using DecoderTo = ttd::Base64DecodeResult (*)(unsigned char*, std::size_t, const char*, std::size_t,
+                                              ttd::Base64Options);
+
+struct CheckedCodec {
+    const char* path;
+    EncoderTo encode;
+    DecoderTo decode;
+};
+
+constexpr CheckedCodec kCheckedCodecs[] = {
+    {"public", PublicEncodeTo, PublicDecodeTo},
+    {"scalar", ttd::Base64EncodeToScalar, ttd::Base64DecodeToScalar},
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
+    {"avx2", ttd::Base64EncodeToAvx2, ttd::Base64DecodeToAvx2},
+#endif
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX512
+    {"avx512", ttd::Base64EncodeToAvx512Vbmi, ttd::Base64DecodeToAvx512Vbmi},
+#endif
+};
+
+const CheckedCodec* CheckedCodecOf(const char* path) {
+    for (const CheckedCodec& codec : kCheckedCodecs) {
+        if (std::strcmp(codec.path, path) == 0) return &codec;
+    }
+    return nullptr;
+}
+
+// One call of the codec with options on `input`, into `out`.
+void CallChecked(bool encode, const CheckedCodec& codec, const Input& input,
+                 std::vector<char>& out) {
+    if (encode) {
+        codec.encode(out.data(), input.bytes.data(), input.bytes.size(), ttd::Base64Options{});
+    } else {
+        codec.decode(reinterpret_cast<unsigned char*>(out.data()), out.size(), input.text.data(),
+                     input.text.size() - 1, ttd::Base64Options{});
+    }
+}
+#endif
 
 int MakeTracedCall([[maybe_unused]] const char* direction, [[maybe_unused]] const char* path,
                    [[maybe_unused]] int length) {

@@ -539,17 +539,15 @@ constexpr ByteVector FourLinePackPattern(std::size_t length, std::size_t line) {
     return pattern;
 }
 
-struct FourLinePatterns {
-    ByteVector of[4];
-};
-
-constexpr FourLinePatterns FourLinePacksOf(std::size_t length) {
-    return {{FourLinePackPattern(length, 0), FourLinePackPattern(length, 1),
-             FourLinePackPattern(length, 2), FourLinePackPattern(length, 3)}};
-}
-
-constexpr FourLinePatterns kFourLinePack[] = {FourLinePacksOf(68), FourLinePacksOf(72),
-                                              FourLinePacksOf(76), FourLinePacksOf(80)};
+constexpr ByteVector kFourLinePack[][4] = {
+    {FourLinePackPattern(68, 0), FourLinePackPattern(68, 1), FourLinePackPattern(68, 2),
+     FourLinePackPattern(68, 3)},
+    {FourLinePackPattern(72, 0), FourLinePackPattern(72, 1), FourLinePackPattern(72, 2),
+     FourLinePackPattern(72, 3)},
+    {FourLinePackPattern(76, 0), FourLinePackPattern(76, 1), FourLinePackPattern(76, 2),
+     FourLinePackPattern(76, 3)},
+    {FourLinePackPattern(80, 0), FourLinePackPattern(80, 1), FourLinePackPattern(80, 2),
+     FourLinePackPattern(80, 3)}};
 
 // Writes one block's 48 bytes and nothing after them.
 TEXT_TRANSFORM_DEMO_AVX512 inline void StoreBlockBytes(unsigned char* out, __m512i values) {
@@ -958,11 +956,11 @@ struct Avx512Checked {
         const std::size_t length = lines.lineLength;
         const std::size_t stride = length + lines.breakLength;
         const std::size_t lineBytes = length / 4 * 3;
-        const FourLinePatterns& packs = kFourLinePack[(length - kWindowLetters) / 4 - 1];
-        const __m512i pack0 = Load(packs.of[0]);
-        const __m512i pack1 = Load(packs.of[1]);
-        const __m512i pack2 = Load(packs.of[2]);
-        const __m512i pack3 = Load(packs.of[3]);
+        const ByteVector* const packs = kFourLinePack[(length - kWindowLetters) / 4 - 1];
+        const __m512i pack0 = Load(packs[0]);
+        const __m512i pack1 = Load(packs[1]);
+        const __m512i pack2 = Load(packs[2]);
+        const __m512i pack3 = Load(packs[3]);
         // The lanes of each quarter past its line's remainder.
         const __mmask64 pastLineEnds =
             ~(FirstLanes(length - kWindowLetters) * 0x0001000100010001ULL);

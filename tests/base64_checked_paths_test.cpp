@@ -318,10 +318,17 @@ TEST_F(Base64CheckedPathsTest, NoPathTouchesAByteBeyondItsExtents) {
                 ExpectDecodersStayWithin(TextOf(bytes, options), options, edge);
             }
         }
-        for (std::size_t length : {300u, 310u, 400u}) {
+        // Besides lines of every length, 5 and 9 whole lines of 64 (240 and
+        // 432 bytes) and of 76 (285 and 513), after the first line rounds of
+        // four lines that end with the text or its last break.
+        for (std::size_t length : {240u, 285u, 300u, 310u, 400u, 432u, 513u}) {
             const std::string text = TextOf(RandomBytes(random_, length), forgiving);
-            ExpectDecodersStayWithin(Wrapped(text, 76, "\r\n"), forgiving, edge);
-            ExpectDecodersStayWithin(Wrapped(text, 64, "\n"), forgiving, edge);
+            const std::string mime = Wrapped(text, 76, "\r\n");
+            const std::string pem = Wrapped(text, 64, "\n");
+            ExpectDecodersStayWithin(mime, forgiving, edge);
+            ExpectDecodersStayWithin(mime.substr(0, mime.size() - 2), forgiving, edge);
+            ExpectDecodersStayWithin(pem, forgiving, edge);
+            ExpectDecodersStayWithin(pem.substr(0, pem.size() - 1), forgiving, edge);
         }
     }
 }

@@ -127,15 +127,20 @@ TEXT_TRANSFORM_DEMO_NEON_INLINE bool AnyMarked(uint8x16_t marks) {
     return vmaxvq_u8(marks) >= 0x80;
 }
 
-// Writes the 48 bytes of a block of values in the alphabet. Each insert (sli)
-// shifts one value left over the other's shifted bits: s0:s1 >> 4, s1:s2 >> 2,
-// s2:s3, as the scalar formulas join them.
-TEXT_TRANSFORM_DEMO_NEON_INLINE void StoreBytes(unsigned char* out, const uint8x16x4_t& values) {
+// The 48 bytes of a block of values in the alphabet, de-interleaved as
+// vst3q_u8 stores them, and their store. Each insert (sli) shifts one value
+// left over the other's shifted bits: s0:s1 >> 4, s1:s2 >> 2, s2:s3, as the
+// scalar formulas join them.
+TEXT_TRANSFORM_DEMO_NEON_INLINE uint8x16x3_t BytesOf(const uint8x16x4_t& values) {
     uint8x16x3_t bytes;
     bytes.val[0] = vsliq_n_u8(vshrq_n_u8(values.val[1], 4), values.val[0], 2);
     bytes.val[1] = vsliq_n_u8(vshrq_n_u8(values.val[2], 2), values.val[1], 4);
     bytes.val[2] = vsliq_n_u8(values.val[3], values.val[2], 6);
-    vst3q_u8(out, bytes);
+    return bytes;
+}
+
+TEXT_TRANSFORM_DEMO_NEON_INLINE void StoreBytes(unsigned char* out, const uint8x16x4_t& values) {
+    vst3q_u8(out, BytesOf(values));
 }
 
 // Decodes blocks from `in` on while the text's last group lies beyond them,
@@ -226,10 +231,16 @@ TEXT_TRANSFORM_DEMO_NEON_INLINE uint8x16x4_t CheckedValues(const uint8x16x4_t& c
 
 // Whether all of a block's values are those of alphabet characters: their
 // smallest is 0 where one is not, and has kInAlphabet set otherwise.
-TEXT_TRANSFORM_DEMO_NEON_INLINE bool AllInAlphabet(const uint8x16x4_t& values) {
-    const uint8x16_t smallest =
-        vminq_u8(vminq_u8(values.val[0], values.val[1]), vminq_u8(values.val[2], values.val[3]));
+TEXT_TRANSFORM_DEMO_NEON_INLINE uint8x16_t Smallest(const uint8x16x4_t& values) {
+    return vminq_u8(vminq_u8(values.val[0], values.val[1]), vminq_u8(values.val[2], values.val[3]));
+}
+
+TEXT_TRANSFORM_DEMO_NEON_INLINE bool AllInAlphabet(uint8x16_t smallest) {
     return (vminvq_u8(smallest) & kInAlphabet) != 0;
+}
+
+TEXT_TRANSFORM_DEMO_NEON_INLINE bool AllInAlphabet(const uint8x16x4_t& values) {
+    return AllInAlphabet(Smallest(values));
 }
 
 // Writes the 48 bytes of the sixteen groups of `chars` to `out` if every
@@ -336,6 +347,27 @@ TEXT_TRANSFORM_DEMO_NEON_INLINE std::size_t FirstOutsideOf(uint8x16_t values) {
     return nibbles == 0 ? 16 : static_cast<std::size_t>(__builtin_ctzll(nibbles)) / 4;
 }
 
+// Whole lines: a wrapped text's lines of whole groups, from 64 letters (a
+// block) to 80, four at a time, read with plain loads at offsets that the
+// line's length fixes, nothing blended. Each line's first 64 letters are a
+// block; the rests of the four lines, up to four groups each, together fill
+// a fifth block.
+constexpr std::size_t kMostLineLetters = kBlockChars + kBlockChars / 4;
+constexpr std::size_t kRoundLines = 4;
+// The rest of a line is read as the 16 characters after its block.
+constexpr std::size_t kRestReach = 16;
+
+// The rests of a round's lines, gathered as a block, and their bytes.
+struct RoundRests {
+    // Each line's rest right after the one before it, and "A", a letter,
+    // from the last one's end to the block's: whatever a line's 16
+    // characters bring past its rest is overwritten.
+    unsigned char chars[kBlockChars + kRestReach];
+    // The bytes, 16 bytes in, so that the 16 bytes that end with any line's
+    // lie in the buffer.
+    unsigned char bytes[kRestReach + kBlockBytes];
+};
+
 // The checked decoder's steps on this path, for the ones it shares with the
 // other vector paths.
 template <Base64Variant kVariant>
@@ -358,12 +390,175 @@ struct NeonChecked {
         return kRoundChars;
     }
 
+    // Whether the lines from `at`, `column` letters into its line, are what
+    // LineRounds decodes: whole groups, from a block's letters (which the
+    // driver ensures) up to kMostLineLetters, `at` a group's start.
+    static bool LinesOfWholeGroups(std::size_t column, const LineBreaks& lines) {
+        return lines.lineLength % 4 == 0 && column % 4 == 0 && lines.lineLength <= kMostLineLetters;
+    }
+
+    // The last line decoded, and the end of its bytes.
+    struct LineCursor {
+        const unsigned char* line;
+        unsigned char* out;
+    };
+
+    // The bytes of the rests of the four lines from `first` on, `stride`
+    // apart, `restChars` letters each, if all are letters; returns whether
+    // they are. Each rest is read as the 16 characters after its line's
+    // block, and copied over what the one before brought past its rest; the
+    // last one's are overwritten by "A", and `rests.chars` holds "A" from
+    // there on.
+    TEXT_TRANSFORM_DEMO_NEON_INLINE static bool GatherRests(
+        RoundRests& rests, const unsigned char* first, std::size_t stride, std::size_t restChars,
+        const uint8x16x4_t& low, const uint8x16x4_t& high) {
+        for (std::size_t n = 0; n < kRoundLines; ++n) {
+            std::memcpy(rests.chars + n * restChars, first + n * stride + kBlockChars, kRestReach);
+        }
+        std::memset(rests.chars + kRoundLines * restChars, 'A', kRestReach);
+        const uint8x16x4_t values = CheckedValues(vld4q_u8(rests.chars), low, high);
+        StoreBytes(rests.bytes + kRestReach, values);
+        return AllInAlphabet(values);
+    }
+
+    // Line `kLine` of a round whose lines start at `first`, their bytes at
+    // `out`: decodes it if its block holds letters alone, and its rest from
+    // `rests`; returns whether it did. The rest goes first, as the 16 bytes
+    // that end with the line's, and the block's bytes then overwrite the
+    // ones before the rest's.
+    template <bool kRests, std::size_t kLine>
+    TEXT_TRANSFORM_DEMO_NEON_INLINE static bool DecodeLine(
+        unsigned char* out, const unsigned char* first, std::size_t stride, std::size_t lineBytes,
+        const RoundRests& rests, const uint8x16x4_t& low, const uint8x16x4_t& high) {
+        const uint8x16x4_t values = CheckedValues(vld4q_u8(first + kLine * stride), low, high);
+        if (!AllInAlphabet(values)) return false;
+        unsigned char* const lineOut = out + kLine * lineBytes;
+        if (kRests) {
+            const std::size_t restBytes = lineBytes - kBlockBytes;
+            std::memcpy(lineOut + lineBytes - kRestReach, rests.bytes + (kLine + 1) * restBytes,
+                        kRestReach);
+        }
+        StoreBytes(lineOut, values);
+        return true;
+    }
+
+    // Decodes up to `rounds` rounds of four lines after the one at `at`, and
+    // moves `at` to the last one decoded. A line is decoded only where the
+    // break before it is the one learnt and it holds letters alone. A round
+    // first tests its four breaks and, with `kRests`, the lines' rests past
+    // their blocks, gathered into one block (GatherRests). Then each line's
+    // block is tested alone, and stored with its rest, so that no more than
+    // one block is held at a time and the look-up tables stay in registers.
+    // The rounds MUST lie in the text, each line's 16 characters after its
+    // block too, and their bytes MUST fit.
+    template <bool kRests>
+    [[gnu::noinline]] static void FourLineRounds(LineCursor& at, std::size_t rounds,
+                                                 const LineBreaks lines) {
+        const uint8x16x4_t low = ValuesFrom<kVariant>(0);
+        const uint8x16x4_t high = ValuesFrom<kVariant>(64);
+        const std::size_t length = lines.lineLength;
+        const std::size_t stride = length + lines.breakLength;
+        const std::size_t lineBytes = length / 4 * 3;
+        RoundRests rests;
+        std::memset(&rests, 'A', sizeof rests);
+        const unsigned char* line = at.line;
+        unsigned char* out = at.out;
+        for (; rounds > 0; --rounds) {
+            std::uint64_t mismatch = 0;
+            for (std::size_t n = 0; n < kRoundLines; ++n) {
+                std::uint64_t breakChars;
+                std::memcpy(&breakChars, line + n * stride + length, sizeof breakChars);
+                mismatch |= breakChars ^ lines.breakBytes;
+            }
+            if ((mismatch & lines.breakMask) != 0) break;
+            const unsigned char* const first = line + stride;
+            if (kRests && !GatherRests(rests, first, stride, length - kBlockChars, low, high)) {
+                break;
+            }
+            // The lines one by one, each with its place a constant.
+            if (!DecodeLine<kRests, 0>(out, first, stride, lineBytes, rests, low, high)) break;
+            if (!DecodeLine<kRests, 1>(out, first, stride, lineBytes, rests, low, high)) {
+                line += stride;
+                out += lineBytes;
+                break;
+            }
+            if (!DecodeLine<kRests, 2>(out, first, stride, lineBytes, rests, low, high)) {
+                line += 2 * stride;
+                out += 2 * lineBytes;
+                break;
+            }
+            if (!DecodeLine<kRests, 3>(out, first, stride, lineBytes, rests, low, high)) {
+                line += 3 * stride;
+                out += 3 * lineBytes;
+                break;
+            }
+            line += kRoundLines * stride;
+            out += kRoundLines * lineBytes;
+        }
+        at.line = line;
+        at.out = out;
+    }
+
+    // Decodes whole lines of whole groups from `at`, as LinesOfWholeGroups
+    // finds them, and leaves `at` at the break after the last one decoded.
+    // The current line, `column` letters in, is finished first by the block
+    // that ends with it, if that block starts at `at` or before: it writes
+    // the bytes of the letters before `at` again, unchanged. Then rounds of
+    // four lines (FourLineRounds), as many as lie in the text and fit.
+    [[gnu::noinline]] static void LineRounds(CheckedCursor& at, std::size_t& column,
+                                             const LineBreaks& lines, const unsigned char* end) {
+        const std::size_t length = lines.lineLength;
+        const std::size_t lineBytes = length / 4 * 3;
+        const unsigned char* const lineStart = at.in - column;
+        if (column + kBlockChars < length || static_cast<std::size_t>(end - lineStart) < length) {
+            return;
+        }
+        unsigned char* const lineOut = at.out - column / 4 * 3;
+        if (column < length) {
+            const std::size_t firstLetter = length - kBlockChars;
+            if (lineBytes - column / 4 * 3 > at.room ||
+                !StoreIfInAlphabet(lineOut + firstLetter / 4 * 3, vld4q_u8(lineStart + firstLetter),
+                                   ValuesFrom<kVariant>(0), ValuesFrom<kVariant>(64))) {
+                return;
+            }
+        }
+        LineCursor to{lineStart, lineOut + lineBytes};
+        // Each line read to its 16 characters after its block, the breaks
+        // 8 characters long.
+        const std::size_t reach = kBlockChars + kRestReach;
+        const auto left = static_cast<std::size_t>(end - lineStart);
+        const std::size_t byChars =
+            left < reach ? 0 : (left - reach) / (length + lines.breakLength);
+        const std::size_t byRoom =
+            (at.room - static_cast<std::size_t>(to.out - at.out)) / lineBytes;
+        const std::size_t rounds = std::min(byChars, byRoom) / kRoundLines;
+        if (length == kBlockChars) {
+            FourLineRounds<false>(to, rounds, lines);
+        } else {
+            FourLineRounds<true>(to, rounds, lines);
+        }
+        const unsigned char* const in = to.line + length;
+        at.chars -= static_cast<std::size_t>(in - at.in);
+        at.room -= static_cast<std::size_t>(to.out - at.out);
+        at.in = in;
+        at.out = to.out;
+        column = length;
+    }
+
+    // Whole lines where they are whole groups, and the windows that step
+    // over breaks for the rest.
+    static void Windows(CheckedCursor& at, std::size_t& column, LineBreaks lines,
+                        const unsigned char* end) {
+        if (LinesOfWholeGroups(column, lines)) LineRounds(at, column, lines, end);
+        SteppingWindows(at, column, lines);
+    }
+
     // Each window's loads and checks depend on the line's arithmetic alone,
     // not on the characters just read, so windows overlap in the pipeline.
     // The windows that surely fit are counted on entry, each taken to step
     // over a break.
-    [[gnu::noinline]] static void Windows(CheckedCursor& at, std::size_t& column, LineBreaks lines,
-                                          const unsigned char*) {
+    [[gnu::noinline]] static void SteppingWindows(CheckedCursor& at, std::size_t& column,
+                                                  LineBreaks lines) {
         if (at.chars < kWindowReach) return;
         const std::size_t byChars =
             (at.chars - kWindowReach) / (kWindowLetters + lines.breakLength) + 1;

@@ -217,7 +217,7 @@ TEST_F(Base64CheckedPathsTest, DecodersAgreeOnWrappedTextOfEveryShape) {
     const std::string breaks[] = {"\n", "\r\n", " ", "\t\n", "\n\n", "\f", "        ", "         "};
     for (std::size_t line : {16u, 63u, 64u, 65u, 68u, 72u, 76u, 80u, 100u}) {
         for (const std::string& lineBreak : breaks) {
-            for (std::size_t length : {300u, 301u, 302u, 357u, 700u}) {
+            for (std::size_t length : {300u, 301u, 302u, 336u, 357u, 700u}) {
                 const std::string bytes = RandomBytes(random_, length);
                 for (const Base64Options& options : {forgiving, url}) {
                     const std::string text = Wrapped(TextOf(bytes, options), line, lineBreak);
@@ -318,10 +318,11 @@ TEST_F(Base64CheckedPathsTest, NoPathTouchesAByteBeyondItsExtents) {
                 ExpectDecodersStayWithin(TextOf(bytes, options), options, edge);
             }
         }
-        // Besides lines of every length, 5 and 9 whole lines of 64 (240 and
-        // 432 bytes) and of 76 (285 and 513), after the first line rounds of
-        // four lines that end with the text or its last break.
-        for (std::size_t length : {240u, 285u, 300u, 310u, 400u, 432u, 513u}) {
+        // Besides last lines of several lengths, 5 and 9 whole lines of 64
+        // (240 and 432 bytes) and of 76 (285 and 513), after the first line
+        // rounds of four lines that end with the text or its last break; and
+        // 5 lines of 76 and one of 68 (336 bytes), a block and a rest.
+        for (std::size_t length : {240u, 285u, 300u, 310u, 336u, 400u, 432u, 513u}) {
             const std::string text = TextOf(RandomBytes(random_, length), forgiving);
             const std::string mime = Wrapped(text, 76, "\r\n");
             const std::string pem = Wrapped(text, 64, "\n");

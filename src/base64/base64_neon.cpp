@@ -499,12 +499,53 @@ struct NeonChecked {
         at.out = out;
     }
 
+    // After the line at `at`, the lines left one at a time, each read
+    // exactly: its first block and the block that ends with it (the same one
+    // where the line is a block long), while the text holds them and they
+    // fit in `room` bytes after `at.out`; moves `at` to the last one. Then,
+    // of the line after it, the first block alone, where only that is in the
+    // text or fits, or only it holds letters alone; returns the letters it
+    // decoded of that line, 0 or a block's, `at.out` moved past their bytes.
+    // Each line only after the break before it is the one learnt.
+    [[gnu::noinline]] static std::size_t LastLines(LineCursor& at, const LineBreaks lines,
+                                                   const unsigned char* end, std::size_t room) {
+        const uint8x16x4_t low = ValuesFrom<kVariant>(0);
+        const uint8x16x4_t high = ValuesFrom<kVariant>(64);
+        const std::size_t length = lines.lineLength;
+        const std::size_t stride = length + lines.breakLength;
+        const std::size_t lineBytes = length / 4 * 3;
+        const std::size_t lastBlock = length - kBlockChars;
+        for (;;) {
+            const auto left = static_cast<std::size_t>(end - at.line);
+            if (left < stride + kBlockChars || room < kBlockBytes) return 0;
+            // The 8 characters from the break lie in the next line's block.
+            std::uint64_t breakChars;
+            std::memcpy(&breakChars, at.line + length, sizeof breakChars);
+            if (((breakChars ^ lines.breakBytes) & lines.breakMask) != 0) return 0;
+            const unsigned char* const line = at.line + stride;
+            const uint8x16x4_t values = CheckedValues(vld4q_u8(line), low, high);
+            if (!AllInAlphabet(values)) return 0;
+            StoreBytes(at.out, values);
+            if (left < stride + length || room < lineBytes ||
+                (lastBlock != 0 && !StoreIfInAlphabet(at.out + lastBlock / 4 * 3,
+                                                      vld4q_u8(line + lastBlock), low, high))) {
+                at.out += kBlockBytes;
+                return kBlockChars;
+            }
+            at.line = line;
+            at.out += lineBytes;
+            room -= lineBytes;
+        }
+    }
+
     // Decodes whole lines of whole groups from `at`, as LinesOfWholeGroups
-    // finds them, and leaves `at` at the break after the last one decoded.
+    // finds them, and leaves `at` at the break after the last whole one
+    // decoded, or a block's letters into the line after it.
     // The current line, `column` letters in, is finished first by the block
     // that ends with it, if that block starts at `at` or before: it writes
     // the bytes of the letters before `at` again, unchanged. Then rounds of
-    // four lines (FourLineRounds), as many as lie in the text and fit.
+    // four lines (FourLineRounds), as many as lie in the text and fit, and
+    // the lines left (LastLines).
     [[gnu::noinline]] static void LineRounds(CheckedCursor& at, std::size_t& column,
                                              const LineBreaks& lines, const unsigned char* end) {
         const std::size_t length = lines.lineLength;
@@ -537,12 +578,19 @@ struct NeonChecked {
         } else {
             FourLineRounds<true>(to, rounds, lines);
         }
-        const unsigned char* const in = to.line + length;
+        // LastLines's first test, before the call.
+        const std::size_t roomLeft = at.room - static_cast<std::size_t>(to.out - at.out);
+        const bool anotherBlock =
+            static_cast<std::size_t>(end - to.line) >= length + lines.breakLength + kBlockChars &&
+            roomLeft >= kBlockBytes;
+        const std::size_t letters = anotherBlock ? LastLines(to, lines, end, roomLeft) : 0;
+        const unsigned char* const in =
+            letters == 0 ? to.line + length : to.line + length + lines.breakLength + letters;
         at.chars -= static_cast<std::size_t>(in - at.in);
         at.room -= static_cast<std::size_t>(to.out - at.out);
         at.in = in;
         at.out = to.out;
-        column = length;
+        column = letters == 0 ? length : letters;
     }
 
     // Whole lines where they are whole groups, and the windows that step

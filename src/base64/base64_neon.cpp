@@ -357,17 +357,6 @@ constexpr std::size_t kRoundLines = 4;
 // The rest of a line is read as the 16 characters after its block.
 constexpr std::size_t kRestReach = 16;
 
-// The rests of a round's lines, gathered as a block, and their bytes.
-struct RoundRests {
-    // Each line's rest right after the one before it, and "A", a letter,
-    // from the last one's end to the block's: whatever a line's 16
-    // characters bring past its rest is overwritten.
-    unsigned char chars[kBlockChars + kRestReach];
-    // The bytes, 16 bytes in, so that the 16 bytes that end with any line's
-    // lie in the buffer.
-    unsigned char bytes[kRestReach + kBlockBytes];
-};
-
 // The checked decoder's steps on this path, for the ones it shares with the
 // other vector paths.
 template <Base64Variant kVariant>
@@ -403,40 +392,41 @@ struct NeonChecked {
         unsigned char* out;
     };
 
-    // The bytes of the rests of the four lines from `first` on, `stride`
-    // apart, `restChars` letters each, if all are letters; returns whether
-    // they are. Each rest is read as the 16 characters after its line's
-    // block, and copied over what the one before brought past its rest; the
-    // last one's are overwritten by "A", and `rests.chars` holds "A" from
-    // there on.
+    // Writes to `bytes` the bytes of the rests of the four lines from
+    // `first` on, `stride` apart, `restChars` letters each, gathered in
+    // `chars`; returns whether all are letters. Each rest is read as the 16
+    // characters after its line's block, and copied over what the one before
+    // brought past its rest; the last one's are overwritten by "A", a
+    // letter, and `chars` MUST hold "A" from there to the block's end.
     TEXT_TRANSFORM_DEMO_NEON_INLINE static bool GatherRests(
-        RoundRests& rests, const unsigned char* first, std::size_t stride, std::size_t restChars,
-        const uint8x16x4_t& low, const uint8x16x4_t& high) {
+        unsigned char* chars, unsigned char* bytes, const unsigned char* first, std::size_t stride,
+        std::size_t restChars, const uint8x16x4_t& low, const uint8x16x4_t& high) {
         for (std::size_t n = 0; n < kRoundLines; ++n) {
-            std::memcpy(rests.chars + n * restChars, first + n * stride + kBlockChars, kRestReach);
+            std::memcpy(chars + n * restChars, first + n * stride + kBlockChars, kRestReach);
         }
-        std::memset(rests.chars + kRoundLines * restChars, 'A', kRestReach);
-        const uint8x16x4_t values = CheckedValues(vld4q_u8(rests.chars), low, high);
-        StoreBytes(rests.bytes + kRestReach, values);
+        std::memset(chars + kRoundLines * restChars, 'A', kRestReach);
+        const uint8x16x4_t values = CheckedValues(vld4q_u8(chars), low, high);
+        StoreBytes(bytes, values);
         return AllInAlphabet(values);
     }
 
     // Line `kLine` of a round whose lines start at `first`, their bytes at
     // `out`: decodes it if its block holds letters alone, and its rest from
-    // `rests`; returns whether it did. The rest goes first, as the 16 bytes
-    // that end with the line's, and the block's bytes then overwrite the
-    // ones before the rest's.
+    // the rests' bytes at `restBytes`, which MUST have 16 bytes before them;
+    // returns whether it did. The rest goes first, as the 16 bytes that end
+    // with the line's, and the block's bytes then overwrite the ones before
+    // the rest's.
     template <bool kRests, std::size_t kLine>
     TEXT_TRANSFORM_DEMO_NEON_INLINE static bool DecodeLine(
         unsigned char* out, const unsigned char* first, std::size_t stride, std::size_t lineBytes,
-        const RoundRests& rests, const uint8x16x4_t& low, const uint8x16x4_t& high) {
+        const unsigned char* restBytes, const uint8x16x4_t& low, const uint8x16x4_t& high) {
         const uint8x16x4_t values = CheckedValues(vld4q_u8(first + kLine * stride), low, high);
         if (!AllInAlphabet(values)) return false;
         unsigned char* const lineOut = out + kLine * lineBytes;
         if (kRests) {
-            const std::size_t restBytes = lineBytes - kBlockBytes;
-            std::memcpy(lineOut + lineBytes - kRestReach, rests.bytes + (kLine + 1) * restBytes,
-                        kRestReach);
+            const std::size_t restLength = lineBytes - kBlockBytes;
+            std::memcpy(lineOut + lineBytes - kRestReach,
+                        restBytes + (kLine + 1) * restLength - kRestReach, kRestReach);
         }
         StoreBytes(lineOut, values);
         return true;
@@ -459,8 +449,13 @@ struct NeonChecked {
         const std::size_t length = lines.lineLength;
         const std::size_t stride = length + lines.breakLength;
         const std::size_t lineBytes = length / 4 * 3;
-        RoundRests rests;
-        std::memset(&rests, 'A', sizeof rests);
+        // The rests, gathered as a block (GatherRests), and their bytes,
+        // 16 bytes in, so that the 16 bytes that end with any line's lie in
+        // the buffer; all "A" to begin with.
+        unsigned char restChars[kBlockChars + kRestReach];
+        unsigned char restBytes[kRestReach + kBlockBytes];
+        std::memset(restChars, 'A', sizeof restChars);
+        std::memset(restBytes, 'A', sizeof restBytes);
         const unsigned char* line = at.line;
         unsigned char* out = at.out;
         for (; rounds > 0; --rounds) {
@@ -472,22 +467,28 @@ struct NeonChecked {
             }
             if ((mismatch & lines.breakMask) != 0) break;
             const unsigned char* const first = line + stride;
-            if (kRests && !GatherRests(rests, first, stride, length - kBlockChars, low, high)) {
+            if (kRests && !GatherRests(restChars, restBytes + kRestReach, first, stride,
+                                       length - kBlockChars, low, high)) {
                 break;
             }
             // The lines one by one, each with its place a constant.
-            if (!DecodeLine<kRests, 0>(out, first, stride, lineBytes, rests, low, high)) break;
-            if (!DecodeLine<kRests, 1>(out, first, stride, lineBytes, rests, low, high)) {
+            if (!DecodeLine<kRests, 0>(out, first, stride, lineBytes, restBytes + kRestReach, low,
+                                       high))
+                break;
+            if (!DecodeLine<kRests, 1>(out, first, stride, lineBytes, restBytes + kRestReach, low,
+                                       high)) {
                 line += stride;
                 out += lineBytes;
                 break;
             }
-            if (!DecodeLine<kRests, 2>(out, first, stride, lineBytes, rests, low, high)) {
+            if (!DecodeLine<kRests, 2>(out, first, stride, lineBytes, restBytes + kRestReach, low,
+                                       high)) {
                 line += 2 * stride;
                 out += 2 * lineBytes;
                 break;
             }
-            if (!DecodeLine<kRests, 3>(out, first, stride, lineBytes, rests, low, high)) {
+            if (!DecodeLine<kRests, 3>(out, first, stride, lineBytes, restBytes + kRestReach, low,
+                                       high)) {
                 line += 3 * stride;
                 out += 3 * lineBytes;
                 break;

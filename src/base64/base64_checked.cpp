@@ -463,13 +463,19 @@ Base64DecodeResult DecodeChoosingPath(unsigned char* dest, std::size_t destCapac
                                       Base64Options options) noexcept;
 
 // The x86-64 path's functions, which the public functions hand inputs over
-// to from the lengths given: the AVX-512 path takes every length, a short
-// one in one masked block, which is faster than the scalar code's steps; the
-// AVX2 path from a block on. Chosen on first use, with the public functions'
+// to from the lengths given: the AVX-512 path's encoder takes every length, a
+// short one in one masked block, which is faster than the scalar code's
+// steps; its decoder takes texts from kAvx512DecodeFromChars on; the AVX2
+// path from a block on. Chosen on first use, with the public functions'
 // path; until then every input goes to the functions that choose. Plain
 // atomics, constant-initialised, as the path in base64.cpp is: threads that
 // race on the first use store the same choice, and any mix of old and new
 // values still calls a complete codec.
+// The checked decoder's masked block costs about as many instructions at
+// any length as the scalar code takes for 16 characters, and its chain of
+// dependent steps is longer: shorter texts go to the scalar code.
+constexpr std::size_t kAvx512DecodeFromChars = 16;
+
 std::atomic<EncodeToFunction> encodeTo{EncodeChoosingPath};
 std::atomic<std::size_t> encodeFrom{0};
 std::atomic<DecodeToFunction> decodeTo{DecodeChoosingPath};
@@ -486,7 +492,7 @@ void Choose(EncodeToFunction encode, std::size_t encodeLength, DecodeToFunction 
 void ChooseX86Path() {
     switch (Base64PublicPath()) {
         case Base64Path::kAvx512Vbmi:
-            Choose(Base64EncodeToAvx512Vbmi, 0, Base64DecodeToAvx512Vbmi, 0);
+            Choose(Base64EncodeToAvx512Vbmi, 0, Base64DecodeToAvx512Vbmi, kAvx512DecodeFromChars);
             return;
         case Base64Path::kAvx2:
             Choose(Base64EncodeToAvx2, kAvx2EncodeMinLength, Base64DecodeToAvx2,

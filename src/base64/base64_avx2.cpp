@@ -458,7 +458,7 @@ struct Avx2Checked {
     static constexpr std::size_t kRoundChars = 4 * kCheckedRoundGroups;
     static constexpr std::size_t kRoundBytes = 3 * kCheckedRoundGroups;
     // The longest lines LineWindows reads in three blocks.
-    static constexpr std::size_t kMostLineLetters = 3 * kAvx2DecodeBlockChars;
+    static constexpr std::size_t kMostLineLetters = std::size_t{3} * kAvx2DecodeBlockChars;
     // The longest lines whose remainder after a window is read 16 letters
     // long, and whose second block's bytes reach the remainder's.
     static constexpr std::size_t kMostRemainderLineLetters = kWindowLetters + 16;

@@ -118,7 +118,8 @@ const Codec* CodecOf(const char* path) {
     return nullptr;
 }
 
-const CheckedCodec* CheckedCodecOf(const char* path) {
+// Used by the traced form, which x86-64 alone has.
+[[maybe_unused]] const CheckedCodec* CheckedCodecOf(const char* path) {
     for (const CheckedCodec& codec : kCheckedCodecs) {
         if (std::strcmp(codec.path, path) == 0) return &codec;
     }
@@ -158,9 +159,10 @@ void Call(bool encode, const Codec& codec, const Input& input, std::vector<char>
     }
 }
 
-// One call of the codec with options on `input`, into `out`.
-void CallChecked(bool encode, const CheckedCodec& codec, const Input& input,
-                 std::vector<char>& out) {
+// One call of the codec with options on `input`, into `out`; for the traced
+// form, as CheckedCodecOf.
+[[maybe_unused]] void CallChecked(bool encode, const CheckedCodec& codec, const Input& input,
+                                  std::vector<char>& out) {
     if (encode) {
         codec.encode(out.data(), input.bytes.data(), input.bytes.size(), ttd::Base64Options{});
     } else {

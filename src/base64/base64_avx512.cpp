@@ -540,6 +540,7 @@ constexpr ByteVector FourLinePackPattern(std::size_t length, std::size_t line) {
 }
 
 struct FourLinePatterns {
+    // cppcheck-suppress unusedStructMember ; FourLines reads it
     ByteVector of[4];
 };
 

@@ -92,6 +92,18 @@ void ExpectDecodersAgreeAtEveryRoom(const std::string& text, const Base64Options
     }
 }
 
+// As ExpectDecodersAgreeAtEveryRoom, and with room for each eighth of the
+// bytes decoded, so that the room ends in lines of every place and count.
+void ExpectDecodersAgreeAtRoomsAcrossTheText(const std::string& text,
+                                             const Base64Options& options) {
+    ExpectDecodersAgreeAtEveryRoom(text, options);
+    const std::size_t room = ttd::Base64DecodedLengthMax(text.size());
+    const std::size_t needed = Decoded(kPaths.front(), text, room, options).result.written;
+    for (std::size_t eighths = 1; eighths < 8; ++eighths) {
+        ExpectDecodersAgree(text, needed * eighths / 8, options);
+    }
+}
+
 std::string Encoded(const CheckedPath& path, const std::string& bytes,
                     const Base64Options& options) {
     const std::unique_ptr<char[]> src = ExactCopy(bytes);
@@ -206,8 +218,9 @@ TEST_F(Base64CheckedPathsTest, DecodersAgreeOnEveryOtherByteAnywhere) {
     }
 }
 
-// Wrapped text: lines around the 64 letters of a window and longer, some
-// long enough for several rounds of four lines, each break of one to nine whitespace characters, a
+// Wrapped text: lines around the 64 letters of a window and longer, up to
+// and past the 96 that a line of three 32-letter blocks holds, some long
+// enough for several rounds of four lines, each break of one to nine whitespace characters, a
 // last line of every length; then each break, letter and stray character moved, added or taken
 // away.
 TEST_F(Base64CheckedPathsTest, DecodersAgreeOnWrappedTextOfEveryShape) {
@@ -215,15 +228,15 @@ TEST_F(Base64CheckedPathsTest, DecodersAgreeOnWrappedTextOfEveryShape) {
         OptionsOf(Base64Variant::kStandard, true, Base64DecodeMode::kForgiving);
     const Base64Options url = OptionsOf(Base64Variant::kUrl, true, Base64DecodeMode::kForgiving);
     const std::string breaks[] = {"\n", "\r\n", " ", "\t\n", "\n\n", "\f", "        ", "         "};
-    for (std::size_t line : {16u, 63u, 64u, 65u, 68u, 72u, 76u, 80u, 100u}) {
+    for (std::size_t line : {16u, 63u, 64u, 65u, 68u, 72u, 76u, 80u, 84u, 96u, 100u}) {
         for (const std::string& lineBreak : breaks) {
             for (std::size_t length : {300u, 301u, 302u, 336u, 357u, 700u}) {
                 const std::string bytes = RandomBytes(random_, length);
                 for (const Base64Options& options : {forgiving, url}) {
                     const std::string text = Wrapped(TextOf(bytes, options), line, lineBreak);
-                    ExpectDecodersAgreeAtEveryRoom(text, options);
-                    ExpectDecodersAgreeAtEveryRoom(text.substr(0, text.size() - lineBreak.size()),
-                                                   options);
+                    ExpectDecodersAgreeAtRoomsAcrossTheText(text, options);
+                    ExpectDecodersAgreeAtRoomsAcrossTheText(
+                        text.substr(0, text.size() - lineBreak.size()), options);
                 }
             }
         }
@@ -231,7 +244,7 @@ TEST_F(Base64CheckedPathsTest, DecodersAgreeOnWrappedTextOfEveryShape) {
     }
     std::uniform_int_distribution<int> pick(0, 3);
     const std::string strays = "\n=@A";
-    for (std::size_t line : {64u, 72u, 76u}) {
+    for (std::size_t line : {64u, 68u, 72u, 76u, 84u}) {
         const std::string text =
             Wrapped(TextOf(RandomBytes(random_, 480), forgiving), line, "\r\n");
         for (std::size_t place = 0; place < text.size(); ++place) {

@@ -282,9 +282,13 @@ TEXT_TRANSFORM_DEMO_AVX2 __m256i ToValues(__m256i chars, __m256i highNibbles) {
 // bits, then (s0:s1) * 2^12 + s2:s3 in 32 bits: the group's 24 bits, least
 // significant byte first. A shuffle picks each element's three bytes in text
 // order.
-TEXT_TRANSFORM_DEMO_AVX2 __m256i PackGroups(__m256i values) {
+TEXT_TRANSFORM_DEMO_AVX2 __m256i JoinGroups(__m256i values) {
     const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
-    const __m256i groups = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
+    return _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
+}
+
+TEXT_TRANSFORM_DEMO_AVX2 __m256i PackGroups(__m256i values) {
+    const __m256i groups = JoinGroups(values);
     const __m256i gather =
         _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1,  //
                          2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
@@ -453,6 +457,11 @@ template <Base64Variant kVariant>
 struct Avx2Checked {
     static constexpr std::size_t kRoundChars = 4 * kCheckedRoundGroups;
     static constexpr std::size_t kRoundBytes = 3 * kCheckedRoundGroups;
+    // The longest lines LineWindows reads in three blocks.
+    static constexpr std::size_t kMostLineLetters = std::size_t{3} * kAvx2DecodeBlockChars;
+    // The longest lines whose remainder after a window is read 16 letters
+    // long, and whose second block's bytes reach the remainder's.
+    static constexpr std::size_t kMostRemainderLineLetters = kWindowLetters + 16;
 
     static std::size_t Rounds(unsigned char* out, const unsigned char* in, std::size_t rounds) {
         return DecodeCheckedRounds<kVariant>(out, in, rounds);
@@ -473,10 +482,9 @@ struct Avx2Checked {
     // not on the characters just read, so windows overlap in the pipeline.
     // The windows that surely fit are counted on entry, each taken to step
     // over a break.
-    [[gnu::noinline]] TEXT_TRANSFORM_DEMO_AVX2 static void Windows(CheckedCursor& at,
-                                                                   std::size_t& column,
-                                                                   LineBreaks lines,
-                                                                   const unsigned char*) {
+    [[gnu::noinline]] TEXT_TRANSFORM_DEMO_AVX2 static void SteppingWindows(CheckedCursor& at,
+                                                                           std::size_t& column,
+                                                                           LineBreaks lines) {
         if (at.chars < kWindowReach) return;
         const std::size_t byChars =
             (at.chars - kWindowReach) / (kWindowLetters + lines.breakLength) + 1;
@@ -511,6 +519,251 @@ struct Avx2Checked {
         at.in = in;
         at.out = out;
         column = letters;
+    }
+
+    // Whether the lines from `at` are whole groups of letters that
+    // LineWindows decodes: their length a multiple of 4 from one window up
+    // to three blocks, and `at`, a group's start, `column` letters into its
+    // line, a multiple of 4 too, and at most a window before the line's end.
+    static bool LinesOfWholeGroups(std::size_t column, const LineBreaks& lines) {
+        return lines.lineLength % 4 == 0 && column % 4 == 0 &&
+               lines.lineLength <= kMostLineLetters && column <= lines.lineLength &&
+               lines.lineLength - column <= kWindowLetters;
+    }
+
+    // A line's letters in blocks: from its start, 32 characters on, and one
+    // that ends with the line (the second itself where the line is one
+    // window long). Together they read exactly the line.
+    struct LineBlocks {
+        __m256i first;
+        __m256i second;
+        __m256i last;
+    };
+
+    template <bool kThreeBlocks>
+    TEXT_TRANSFORM_DEMO_AVX2 static LineBlocks ReadLine(const unsigned char* line,
+                                                        std::size_t lastBlock) {
+        const __m256i first = LoadChars(line);
+        const __m256i second = LoadChars(line + kAvx2DecodeBlockChars);
+        return {first, second, kThreeBlocks ? LoadChars(line + lastBlock) : second};
+    }
+
+    template <bool kThreeBlocks>
+    TEXT_TRANSFORM_DEMO_AVX2 static __m256i OutsideLine(const LineBlocks& blocks) {
+        const __m256i marks = _mm256_or_si256(OutsideAlphabet<kVariant>(blocks.first),
+                                              OutsideAlphabet<kVariant>(blocks.second));
+        if (!kThreeBlocks) return marks;
+        return _mm256_or_si256(marks, OutsideAlphabet<kVariant>(blocks.last));
+    }
+
+    // Writes the line's bytes from `out` and nothing after them: the first
+    // block writes 4 bytes too many, where the second's go. The second's
+    // would reach past a line of 68 letters.
+    template <bool kThreeBlocks>
+    TEXT_TRANSFORM_DEMO_AVX2 static void StoreLine(unsigned char* out, const LineBlocks& blocks,
+                                                   std::size_t lastBlock) {
+        StoreBytes<kVariant>(out, blocks.first);
+        StoreBytesExactly<kVariant>(out + kBlockBytes, blocks.second);
+        if (kThreeBlocks) StoreBytesExactly<kVariant>(out + lastBlock / 4 * 3, blocks.last);
+    }
+
+    // How WholeLines reads a line: two blocks, where it is one window long;
+    // two and its last 16 letters, which the lines of a pair share one
+    // vector for, where its remainder is that short; else three blocks.
+    enum class LineShape { kOneWindow, kWindowAndRemainder, kThreeBlocks };
+
+    // The last 16 letters of the lines at `first` and `second`, one in each
+    // lane; their 12 bytes go to the top of each lane's 16.
+    TEXT_TRANSFORM_DEMO_AVX2 static __m256i ReadRemainders(const unsigned char* first,
+                                                           const unsigned char* second) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(second));
+        return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+    }
+
+    // Writes each lane's 12 bytes to the 12 before `firstEnd` and
+    // `secondEnd`, and 4 bytes more before them, which the second block of
+    // each line then overwrites.
+    TEXT_TRANSFORM_DEMO_AVX2 static void StoreRemainders(unsigned char* firstEnd,
+                                                         unsigned char* secondEnd,
+                                                         __m256i remainders) {
+        const __m256i gather =
+            _mm256_setr_epi8(-1, -1, -1, -1, 2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12,  //
+                             -1, -1, -1, -1, 2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12);
+        const __m256i bytes = _mm256_shuffle_epi8(
+            JoinGroups(ToValues<kVariant>(remainders, HighNibbles(remainders))), gather);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(firstEnd - 16), _mm256_castsi256_si128(bytes));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(secondEnd - 16),
+                         _mm256_extracti128_si256(bytes, 1));
+    }
+
+    // Decodes the two lines after the one at `line`, whose bytes end at
+    // `out`, if both hold nothing but letters and the breaks before them are
+    // the one learnt, with one test; returns whether it did. `kShape` MUST
+    // be one of the first two.
+    template <LineShape kShape>
+    [[gnu::always_inline]] TEXT_TRANSFORM_DEMO_AVX2 static inline bool LinePair(
+        const unsigned char* line, unsigned char* out, const LineBreaks& lines) {
+        constexpr bool kRemainders = kShape == LineShape::kWindowAndRemainder;
+        const std::size_t length = lines.lineLength;
+        const std::size_t lineBytes = length / 4 * 3;
+        const unsigned char* const first = line + length + lines.breakLength;
+        const unsigned char* const second = first + length + lines.breakLength;
+        std::uint64_t breakBefore;
+        std::uint64_t breakBetween;
+        std::memcpy(&breakBefore, line + length, sizeof breakBefore);
+        std::memcpy(&breakBetween, first + length, sizeof breakBetween);
+        const __m256i first0 = LoadChars(first);
+        const __m256i first1 = LoadChars(first + kAvx2DecodeBlockChars);
+        const __m256i second0 = LoadChars(second);
+        const __m256i second1 = LoadChars(second + kAvx2DecodeBlockChars);
+        __m256i marks = _mm256_or_si256(
+            _mm256_or_si256(OutsideAlphabet<kVariant>(first0), OutsideAlphabet<kVariant>(first1)),
+            _mm256_or_si256(OutsideAlphabet<kVariant>(second0),
+                            OutsideAlphabet<kVariant>(second1)));
+        __m256i remainders = _mm256_setzero_si256();
+        if (kRemainders) {
+            remainders = ReadRemainders(first + length - 16, second + length - 16);
+            marks = _mm256_or_si256(marks, OutsideAlphabet<kVariant>(remainders));
+        }
+        const std::uint64_t mismatch =
+            ((breakBefore ^ lines.breakBytes) | (breakBetween ^ lines.breakBytes)) &
+            lines.breakMask;
+        if (!((mismatch == 0) & NoneMarked(marks))) return false;
+        if (kRemainders) StoreRemainders(out + lineBytes, out + 2 * lineBytes, remainders);
+        // Each block but each line's last writes 4 bytes too many, where the
+        // next one's go; a line's second block is its last unless the
+        // remainder follows it, and then reaches that far with the exact
+        // store, which the remainder's 4 bytes too many lie under.
+        StoreBytes<kVariant>(out, first0);
+        if (kRemainders) {
+            StoreBytesExactly<kVariant>(out + kBlockBytes, first1);
+        } else {
+            StoreBytes<kVariant>(out + kBlockBytes, first1);
+        }
+        StoreBytes<kVariant>(out + lineBytes, second0);
+        StoreBytesExactly<kVariant>(out + lineBytes + kBlockBytes, second1);
+        return true;
+    }
+
+    // Decodes up to `count` whole lines after the one at `line`, whose
+    // bytes end at `out`, and returns how many. A line is decoded only
+    // after the break before it is found to be the one learnt, with one
+    // compare, and only if it holds nothing but letters: plain loads,
+    // nothing to blend, and nothing carried from line to line but two
+    // constant steps. Lines of the first two shapes go two at a time with
+    // one test, where both hold; then one at a time. Out of line and calling
+    // nothing, as the rounds.
+    template <LineShape kShape>
+    [[gnu::noinline]] TEXT_TRANSFORM_DEMO_AVX2 static std::size_t WholeLines(
+        const unsigned char* line, unsigned char* out, std::size_t count, const LineBreaks lines) {
+        constexpr bool kThreeBlocks = kShape != LineShape::kOneWindow;
+        const std::size_t length = lines.lineLength;
+        const std::size_t stride = length + lines.breakLength;
+        const std::size_t lastBlock = length - kAvx2DecodeBlockChars;
+        const std::size_t lineBytes = length / 4 * 3;
+        std::size_t done = 0;
+        if (kShape != LineShape::kThreeBlocks) {
+            const std::size_t pairs = count / 2;
+            for (; done < 2 * pairs && LinePair<kShape>(line, out, lines); done += 2) {
+                line += 2 * stride;
+                out += 2 * lineBytes;
+            }
+        }
+        for (; done < count; ++done) {
+            std::uint64_t breakChars;
+            std::memcpy(&breakChars, line + length, sizeof breakChars);
+            const unsigned char* const next = line + stride;
+            const LineBlocks blocks = ReadLine<kThreeBlocks>(next, lastBlock);
+            const bool breakHolds = ((breakChars ^ lines.breakBytes) & lines.breakMask) == 0;
+            if (!(breakHolds & NoneMarked(OutsideLine<kThreeBlocks>(blocks)))) break;
+            StoreLine<kThreeBlocks>(out, blocks, lastBlock);
+            line = next;
+            out += lineBytes;
+        }
+        return done;
+    }
+
+    // Decodes whole lines, each in blocks that never step over a break. The
+    // lines that lie in the text, and whose bytes fit, are counted on entry;
+    // the 8 characters read from the break before a line lie in it too, as a
+    // line is longer than that. The current line, `column` letters in, is
+    // finished first, with a block from `at` (or, nearer the line's end, the
+    // one ending with it) and one ending with it, which write the bytes of
+    // letters before `at` again, unchanged. Then whole lines, and the blocks
+    // of the line after the last one (NextLineBlocks).
+    [[gnu::noinline]] TEXT_TRANSFORM_DEMO_AVX2 static void LineWindows(CheckedCursor& at,
+                                                                       std::size_t& column,
+                                                                       const LineBreaks lines,
+                                                                       const unsigned char* end) {
+        const std::size_t length = lines.lineLength;
+        const std::size_t lastBlock = length - kAvx2DecodeBlockChars;
+        const std::size_t lineBytes = length / 4 * 3;
+        const unsigned char* const line = at.in - column;
+        // Where the current line's bytes end.
+        unsigned char* const lineEnd = at.out - column / 4 * 3 + lineBytes;
+        if (static_cast<std::size_t>(lineEnd - at.out) > at.room) return;
+        if (column < length) {
+            const std::size_t first = std::min(column, lastBlock);
+            const __m256i firstChars = LoadChars(line + first);
+            const __m256i lastChars = LoadChars(line + lastBlock);
+            if (!NoneMarked(_mm256_or_si256(OutsideAlphabet<kVariant>(firstChars),
+                                            OutsideAlphabet<kVariant>(lastChars)))) {
+                return;
+            }
+            unsigned char* const lineBytesStart = lineEnd - lineBytes;
+            StoreBytesExactly<kVariant>(lineBytesStart + first / 4 * 3, firstChars);
+            StoreBytesExactly<kVariant>(lineBytesStart + lastBlock / 4 * 3, lastChars);
+        }
+        const std::size_t byChars =
+            (static_cast<std::size_t>(end - line) - length) / (length + lines.breakLength);
+        const std::size_t byRoom =
+            (at.room - static_cast<std::size_t>(lineEnd - at.out)) / lineBytes;
+        const std::size_t count = std::min(byChars, byRoom);
+        std::size_t done;
+        if (lastBlock == kAvx2DecodeBlockChars) {
+            done = WholeLines<LineShape::kOneWindow>(line, lineEnd, count, lines);
+        } else if (length <= kMostRemainderLineLetters) {
+            done = WholeLines<LineShape::kWindowAndRemainder>(line, lineEnd, count, lines);
+        } else {
+            done = WholeLines<LineShape::kThreeBlocks>(line, lineEnd, count, lines);
+        }
+        const unsigned char* const in = line + done * (length + lines.breakLength) + length;
+        unsigned char* const out = lineEnd + done * lineBytes;
+        at.chars -= static_cast<std::size_t>(in - at.in);
+        at.room -= static_cast<std::size_t>(out - at.out);
+        at.in = in;
+        at.out = out;
+        column = length;
+        NextLineBlocks(at, column, lines);
+    }
+
+    // After the break at `at`, the last line decoded ending there, the
+    // blocks of the line that follows while they are letters and fit, as
+    // whole groups of letters are valid whatever follows them; so the
+    // scalar code gets no more than a block of the text's last line.
+    // Nothing, where the break is not the one learnt.
+    TEXT_TRANSFORM_DEMO_AVX2 static void NextLineBlocks(CheckedCursor& at, std::size_t& column,
+                                                        const LineBreaks& lines) {
+        if (at.chars < kMaxBreakLength + kAvx2DecodeBlockChars) return;
+        std::uint64_t breakChars;
+        std::memcpy(&breakChars, at.in, sizeof breakChars);
+        if (((breakChars ^ lines.breakBytes) & lines.breakMask) != 0) return;
+        CheckedCursor next = at;
+        next.Skip(lines.breakLength);
+        Blocks(next);
+        if (next.out == at.out) return;
+        column = static_cast<std::size_t>(next.out - at.out) / 3 * 4;
+        at = next;
+    }
+
+    static void Windows(CheckedCursor& at, std::size_t& column, LineBreaks lines,
+                        const unsigned char* end) {
+        if (LinesOfWholeGroups(column, lines)) {
+            LineWindows(at, column, lines, end);
+        } else {
+            SteppingWindows(at, column, lines);
+        }
     }
 
     TEXT_TRANSFORM_DEMO_AVX2 static void Blocks(CheckedCursor& at) {

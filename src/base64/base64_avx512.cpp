@@ -898,11 +898,10 @@ struct Avx512Checked {
     }
 
     // The remainders of the four lines from `first` on, `stride` apart: the
-    // 16 characters from each line's 64th, in the vector's quarters, the
-    // lanes past the line's end read as "A".
+    // 16 characters from each line's 64th, in the vector's quarters, and so
+    // after each line's letters its break where it fits.
     TEXT_TRANSFORM_DEMO_AVX512 static __m512i RemaindersOf(const unsigned char* first,
-                                                           std::size_t stride,
-                                                           __mmask64 pastLineEnds) {
+                                                           std::size_t stride) {
         const unsigned char* const from = first + kWindowLetters;
         __m512i remainders =
             _mm512_castsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
@@ -910,9 +909,29 @@ struct Avx512Checked {
             remainders, _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + stride)), 1);
         remainders = _mm512_inserti32x4(
             remainders, _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 2 * stride)), 2);
-        remainders = _mm512_inserti32x4(
+        return _mm512_inserti32x4(
             remainders, _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 3 * stride)), 3);
-        return _mm512_mask_blend_epi8(pastLineEnds, remainders, _mm512_set1_epi8('A'));
+    }
+
+    // Where the break after each of the first three lines of four lies in
+    // their remainders' quarters (RemaindersOf), the lanes that must hold it,
+    // with the bytes they must hold; no lanes where it does not fit, and the
+    // breaks are then read one by one.
+    struct QuarterBreaks {
+        __mmask64 lanes;
+        __m512i bytes;
+    };
+
+    TEXT_TRANSFORM_DEMO_AVX512 static QuarterBreaks QuarterBreaksOf(const LineBreaks& lines) {
+        const std::size_t rest = lines.lineLength - kWindowLetters;
+        if (rest + lines.breakLength > 16) return {0, _mm512_setzero_si512()};
+        // Lane `rest + n` of a quarter must hold byte n of the break; `rest`
+        // is a multiple of 4, so the word's bytes go round by 0 or 4.
+        const unsigned turn = 8 * (rest % 8);
+        const std::uint64_t turned =
+            (lines.breakBytes << turn) | (lines.breakBytes >> ((64 - turn) % 64));
+        const __mmask64 quarter = FirstLanes(rest + lines.breakLength) & ~FirstLanes(rest);
+        return {quarter * 0x0000000100010001ULL, _mm512_set1_epi64(static_cast<long long>(turned))};
     }
 
     // WholeLines for lines of one window, four at a time with one test, their
@@ -964,19 +983,31 @@ struct Avx512Checked {
         // The lanes of each quarter past its line's remainder.
         const __mmask64 pastLineEnds =
             ~(FirstLanes(length - kWindowLetters) * 0x0001000100010001ULL);
+        const QuarterBreaks breaks = QuarterBreaksOf(lines);
         for (; count >= 4; count -= 4) {
             const unsigned char* const first = at.line + stride;
-            std::uint64_t mismatch = 0;
-            for (std::size_t n = 0; n < 4; ++n) {
-                std::uint64_t breakChars;
-                std::memcpy(&breakChars, at.line + n * stride + length, sizeof breakChars);
-                mismatch |= breakChars ^ lines.breakBytes;
+            // The break before the first line; those before the others
+            // from their remainders, or else one by one.
+            std::uint64_t mismatch;
+            std::memcpy(&mismatch, at.line + length, sizeof mismatch);
+            mismatch ^= lines.breakBytes;
+            if (breaks.lanes == 0) {
+                for (std::size_t n = 1; n < 4; ++n) {
+                    std::uint64_t breakChars;
+                    std::memcpy(&breakChars, at.line + n * stride + length, sizeof breakChars);
+                    mismatch |= breakChars ^ lines.breakBytes;
+                }
             }
             const __m512i chars0 = LoadChars(first);
             const __m512i chars1 = LoadChars(first + stride);
             const __m512i chars2 = LoadChars(first + 2 * stride);
             const __m512i chars3 = LoadChars(first + 3 * stride);
-            const __m512i remainders = RemaindersOf(first, stride, pastLineEnds);
+            const __m512i read = RemaindersOf(first, stride);
+            const __mmask64 breakMismatch =
+                _mm512_mask_cmpneq_epi8_mask(breaks.lanes, read, breaks.bytes);
+            // The lanes past the line's end read as "A".
+            const __m512i remainders =
+                _mm512_mask_blend_epi8(pastLineEnds, read, _mm512_set1_epi8('A'));
             const __m512i values0 = Values(chars0, table);
             const __m512i values1 = Values(chars1, table);
             const __m512i values2 = Values(chars2, table);
@@ -989,7 +1020,10 @@ struct Avx512Checked {
             const __m512i valuesOr =
                 _mm512_or_si512(_mm512_ternarylogic_epi32(values0, values1, values2, kOr),
                                 _mm512_or_si512(values3, remainderValues));
-            if (((mismatch & lines.breakMask) | MarkedLanes(charsOr, valuesOr)) != 0) break;
+            if (((mismatch & lines.breakMask) | breakMismatch | MarkedLanes(charsOr, valuesOr)) !=
+                0) {
+                break;
+            }
             if (isPending) _mm512_storeu_si512(at.out - lineBytes, pending);
             const __m512i remainderGroups = JoinValues(remainderValues);
             _mm512_storeu_si512(at.out,
@@ -1039,27 +1073,34 @@ struct Avx512Checked {
             StoreBlockBytes(to.out - lineBytes + first / 4 * 3, firstValues);
             StoreBlockBytes(to.out - lineBytes + lastWindow / 4 * 3, lastValues);
         }
+        // Lines of four letters and one more read each line's remainder 16
+        // characters long, which may reach past the 8 from its break; one
+        // division counts the lines for whichever reach is longer.
+        const bool fourLines = lastWindow != 0 && length <= kMostFourLineLetters;
+        const std::size_t reach = fourLines
+                                      ? std::max(length + kMaxBreakLength, kWindowLetters + 16)
+                                      : length + kMaxBreakLength;
+        const auto chars = static_cast<std::size_t>(end - to.line);
         const std::size_t byChars =
-            (static_cast<std::size_t>(end - to.line) - length - kMaxBreakLength) /
-            (length + lines.breakLength);
+            chars < reach ? 0 : (chars - reach) / (length + lines.breakLength);
         const std::size_t byRoom =
             (at.room - static_cast<std::size_t>(to.out - at.out)) / lineBytes;
+        const std::size_t count = std::min(byChars, byRoom);
         if (lastWindow == 0) {
-            WholeLines<false, false>(to, std::min(byChars, byRoom), lines, table);
-        } else if (length <= kMostFourLineLetters) {
-            // Each line's remainder is read 16 characters long.
-            const std::size_t byRemainders =
-                (static_cast<std::size_t>(end - to.line) - kWindowLetters - 16) /
-                (length + lines.breakLength);
-            WholeLines<true, true>(to, std::min({byChars, byRoom, byRemainders}), lines, table);
+            WholeLines<false, false>(to, count, lines, table);
+        } else if (fourLines) {
+            WholeLines<true, true>(to, count, lines, table);
         } else {
-            WholeLines<true, false>(to, std::min(byChars, byRoom), lines, table);
+            WholeLines<true, false>(to, count, lines, table);
         }
         const unsigned char* in = to.line + length;
         unsigned char* out = to.out;
         column = length;
-        const std::size_t lastGroups = LastLineGroups(in, out, at, lines, end, table);
-        if (lastGroups > 0) {
+        // The lines that the count left, near the end of the text or of the
+        // room, through masks: each whole one is followed by the next.
+        while (column == length) {
+            const std::size_t lastGroups = LastLineGroups(in, out, at, lines, end, table);
+            if (lastGroups == 0) break;
             in += lines.breakLength + 4 * lastGroups;
             out += 3 * lastGroups;
             column = 4 * lastGroups;

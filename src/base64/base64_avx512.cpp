@@ -448,12 +448,8 @@ struct alignas(64) ValueBytes {
 };
 
 constexpr unsigned char ValueIn(int c, char valueOf62, char valueOf63) {
-    if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c - 'A');
-    if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(26 + c - 'a');
-    if (c >= '0' && c <= '9') return static_cast<unsigned char>(52 + c - '0');
-    if (c == valueOf62) return 62;
-    if (c == valueOf63) return 63;
-    return 64;
+    const int value = Base64ValueIn(c, valueOf62, valueOf63);
+    return static_cast<unsigned char>(value >= 0 ? value : 64);
 }
 
 constexpr ValueBytes ValuesWith(char valueOf62, char valueOf63) {

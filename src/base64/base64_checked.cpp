@@ -47,11 +47,8 @@ struct CharacterClasses {
 };
 
 constexpr std::uint8_t ClassOf(int c, char valueOf62, char valueOf63) {
-    if (c >= 'A' && c <= 'Z') return static_cast<std::uint8_t>(c - 'A');
-    if (c >= 'a' && c <= 'z') return static_cast<std::uint8_t>(26 + c - 'a');
-    if (c >= '0' && c <= '9') return static_cast<std::uint8_t>(52 + c - '0');
-    if (c == valueOf62) return 62;
-    if (c == valueOf63) return 63;
+    const int value = Base64ValueIn(c, valueOf62, valueOf63);
+    if (value >= 0) return static_cast<std::uint8_t>(value);
     if (c == '=') return kPadMark;
     if (c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ') return kSpaceMark;
     return kOtherMark;

@@ -189,12 +189,8 @@ struct ValueTable {
 constexpr std::uint8_t kInAlphabet = 0x40;
 
 constexpr std::uint8_t ValueOf(int c, char valueOf62, char valueOf63) {
-    if (c >= 'A' && c <= 'Z') return static_cast<std::uint8_t>(kInAlphabet | (c - 'A'));
-    if (c >= 'a' && c <= 'z') return static_cast<std::uint8_t>(kInAlphabet | (26 + c - 'a'));
-    if (c >= '0' && c <= '9') return static_cast<std::uint8_t>(kInAlphabet | (52 + c - '0'));
-    if (c == valueOf62) return kInAlphabet | 62;
-    if (c == valueOf63) return kInAlphabet | 63;
-    return 0;
+    const int value = Base64ValueIn(c, valueOf62, valueOf63);
+    return static_cast<std::uint8_t>(value >= 0 ? kInAlphabet | value : 0);
 }
 
 constexpr ValueTable ValueTableFor(char valueOf62, char valueOf63) {

@@ -118,6 +118,18 @@ template <const char* kAlphabet, typename Length>
 // The URL- and file-name-safe alphabet, in value order, followed by a NUL.
 extern const char kBase64UrlAlphabet[65];
 
+// The value 0..63 of the character `c` in the alphabet whose characters for
+// 62 and 63 are given, or -1 outside it: what every path's look-up tables
+// for the codec with options are built from.
+constexpr int Base64ValueIn(int c, char valueOf62, char valueOf63) {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return 26 + c - 'a';
+    if (c >= '0' && c <= '9') return 52 + c - '0';
+    if (c == valueOf62) return 62;
+    if (c == valueOf63) return 63;
+    return -1;
+}
+
 std::size_t Base64EncodeToScalar(char* dest, const unsigned char* src, std::size_t srcLen,
                                  Base64Options options) noexcept;
 Base64DecodeResult Base64DecodeToScalar(unsigned char* dest, std::size_t destCapacity,

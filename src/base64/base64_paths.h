@@ -51,8 +51,21 @@ inline int Base64PaddedBytes(const char* lastGroup) {
 
 // The decoder's group formulas alone: writes the 3 * `groups` bytes of the
 // `groups` whole groups at `src`, with no pad handling and no NUL. Every
-// character outside the alphabet counts as the value 64.
-void Base64DecodeGroups(unsigned char* dest, const unsigned char* src, int groups);
+// character outside the alphabet counts as the value 64. No character is
+// tested: a value of 64 simply shifts its bits out of one byte and into the
+// next by the same formulas, which keeps the loop free of branches. Inline,
+// so that the demo's public decoder runs exactly the scalar instructions.
+inline void Base64DecodeGroups(unsigned char* dest, const unsigned char* src, int groups) {
+    for (int group = 0; group < groups; ++group, src += 4, dest += 3) {
+        const unsigned s0 = Base64DecodeTable[src[0]];
+        const unsigned s1 = Base64DecodeTable[src[1]];
+        const unsigned s2 = Base64DecodeTable[src[2]];
+        const unsigned s3 = Base64DecodeTable[src[3]];
+        dest[0] = static_cast<unsigned char>((s0 << 2) | (s1 >> 4));
+        dest[1] = static_cast<unsigned char>((s1 << 4) | (s2 >> 2));
+        dest[2] = static_cast<unsigned char>((s2 << 6) | s3);
+    }
+}
 
 // The encoders' scalar steps, shared by Base64Encode and Base64EncodeTo on
 // every path.
@@ -177,6 +190,12 @@ constexpr int kAvx2EncodeRoundBlocks = 6;
 // outside the alphabet is decoded by the scalar formulas.
 constexpr int kAvx2DecodeBlockChars = 32;
 constexpr int kAvx2DecodeMinGroups = kAvx2DecodeBlockChars / 4 + 1;
+
+// The public functions' hand-over of a source of kAvx2EncodeMinLength bytes
+// or more, and of a text of kAvx2DecodeMinGroups groups or more: to the
+// fastest x86-64 path this CPU runs, chosen on the first call.
+char* Base64EncodeLongSource(char* dest, const unsigned char* src, int srcLen);
+char* Base64DecodeLongText(char* dest, const char* src, int srcLen);
 
 // Both MUST run only on a CPU with AVX2; on any other they stop the process
 // with an illegal instruction.

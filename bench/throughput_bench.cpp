@@ -189,11 +189,11 @@ void BM_Base64EncodeIntoCallersString(benchmark::State& state) {
     }
     CountBytes(state);
 }
-void BM_Base64DecodeToString(benchmark::State& state) {
+void BM_Base64DecodeToStringUnchecked(benchmark::State& state) {
     Buffers& buffers = BuffersFor(state);
     const std::string_view text(buffers.text.data(), buffers.text.size() - 1);
     for ([[maybe_unused]] auto _ : state) {
-        benchmark::DoNotOptimize(ttd::Base64DecodeToString(text));
+        benchmark::DoNotOptimize(ttd::Base64DecodeToStringUnchecked(text));
     }
     CountBytes(state);
 }
@@ -304,7 +304,7 @@ BENCHMARK(BM_MemcpyDecodedBytes)->CODEC_SIZES;
 #define STRING_SIZES Arg(64)->Arg(4 << 10)->Arg(1 << 20)
 BENCHMARK(BM_Base64EncodeToString)->STRING_SIZES;
 BENCHMARK(BM_Base64EncodeIntoCallersString)->STRING_SIZES;
-BENCHMARK(BM_Base64DecodeToString)->STRING_SIZES;
+BENCHMARK(BM_Base64DecodeToStringUnchecked)->STRING_SIZES;
 BENCHMARK(BM_Base64DecodeIntoCallersString)->STRING_SIZES;
 
 // Text length, key length.

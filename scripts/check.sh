@@ -512,21 +512,34 @@ check_subproject() {
 # own references to their own definitions.
 check_shared_libraries() {
     local expected actual
+    local string='std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> >&'
+    local bytes='std::vector<unsigned char, std::allocator<unsigned char> >&'
+    local stdbytes='std::vector<std::byte, std::allocator<std::byte> >&'
+    local options=text_transform_demo::Base64Options
+    local form container
+    local -a container_forms=()
+    for form in EncodeAppend DecodeAppend; do
+        for container in "$string" "$bytes" "$stdbytes"; do
+            container_forms+=("text_transform_demo::Base64$form($container, void const*, unsigned long, $options)")
+        done
+    done
     expected=$(printf '%s\n' 'Base64Alphabet' 'Base64DecodeTable' \
-        'Base64Decode' 'Base64Encode' \
-        'text_transform_demo::Base64DecodeToString[abi:cxx11](std::basic_string_view<char, std::char_traits<char> >)' \
-        'text_transform_demo::Base64EncodeToString[abi:cxx11](std::basic_string_view<char, std::char_traits<char> >)' \
-        'text_transform_demo::Base64EncodeToString[abi:cxx11](std::basic_string_view<char, std::char_traits<char> >, text_transform_demo::Base64Options)' \
-        'text_transform_demo::Base64DecodeToStringChecked[abi:cxx11](std::basic_string_view<char, std::char_traits<char> >, text_transform_demo::Base64Options)' \
-        'text_transform_demo::Base64EncodedLength(unsigned long, text_transform_demo::Base64Options)' \
+        'Base64Decode' 'Base64Encode' "${container_forms[@]}" \
+        "text_transform_demo::Base64DecodeToStringUnchecked[abi:cxx11](void const*, unsigned long)" \
+        "text_transform_demo::Base64EncodedLength(unsigned long, $options)" \
         'text_transform_demo::Base64DecodedLengthMax(unsigned long)' \
-        'text_transform_demo::Base64EncodeTo(char*, void const*, unsigned long, text_transform_demo::Base64Options)' \
-        'text_transform_demo::Base64DecodeTo(void*, unsigned long, char const*, unsigned long, text_transform_demo::Base64Options)' \
-        'text_transform_demo::Base64DecodeError::Base64DecodeError(text_transform_demo::Base64Status, unsigned long)' \
+        "text_transform_demo::Base64EncodeTo(char*, void const*, unsigned long, $options)" \
+        "text_transform_demo::Base64DecodeTo(void*, unsigned long, void const*, unsigned long, $options)" \
+        'text_transform_demo::Base64StatusText(text_transform_demo::Base64Status)' \
+        "text_transform_demo::Base64DescribeError(char*, unsigned long, text_transform_demo::Base64DecodeResult, void const*, unsigned long, $options)" \
+        "text_transform_demo::Base64DecodeError::Base64DecodeError(text_transform_demo::Base64DecodeResult, void const*, unsigned long, $options)" \
         'text_transform_demo::Base64DecodeError::~Base64DecodeError()' \
         'typeinfo for text_transform_demo::Base64DecodeError' \
         'typeinfo name for text_transform_demo::Base64DecodeError' \
         'vtable for text_transform_demo::Base64DecodeError' \
+        ttd_base64_decode ttd_base64_decoded_length_max ttd_base64_describe ttd_base64_encode \
+        ttd_base64_encoded_length ttd_base64_status_text ttd_base64_forgiving ttd_base64_standard \
+        ttd_base64_standard_unpadded ttd_base64_url ttd_base64_url_unpadded \
         'CRC4::CRC4()' 'CRC4::Crypt(char*, char const*)' 'CRC4::~CRC4()' \
         'typeinfo for CRC4' 'typeinfo name for CRC4' 'vtable for CRC4' | sort)
     actual=$(nm -D --defined-only -C build/gcc-shared/src/base64/libtext_transform_demo_base64.so \

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "base64_decoder_cases.h"
 #include "base64_options.h"
 #include "oracle.h"
 #include "text_transform_demo/base64.h"
@@ -140,8 +141,8 @@ TEST(Base64CheckedTest, VectorsInEveryFormEncodeDecodeAndRoundTrip) {
             Base64Options forgiving = options;
             forgiving.mode = Base64DecodeMode::kForgiving;
             EXPECT_EQ(DecodeWithRoom(text, forgiving).bytes, vector.bytes);
-            EXPECT_EQ(ttd::Base64DecodeToStringChecked(text, options), vector.bytes);
-            EXPECT_EQ(ttd::Base64DecodeToStringChecked(EncodeWith(vector.bytes, options), options),
+            EXPECT_EQ(ttd::Base64DecodeToString(text, options), vector.bytes);
+            EXPECT_EQ(ttd::Base64DecodeToString(EncodeWith(vector.bytes, options), options),
                       vector.bytes);
         }
     }
@@ -161,88 +162,160 @@ TEST(Base64CheckedTest, UrlAlphabetIsTheOneRfc4648Lists) {
     EXPECT_EQ(DecodeWithRoom(rfcTable, kUrlStrict).bytes, everyValue);
 }
 
-struct Case {
-    std::string text;
-    Base64Options options;
-    Base64Status status;
-    std::size_t position;
-    std::string written;
-};
-
-// Worked by hand from the rules; "written" is what the whole groups before the
-// one that stops decoding hold.
-const Case kCases[] = {
-    // Strict, padded.
-    {"QUJD", kStrict, Base64Status::kOk, 4, "ABC"},
-    {"QR==", kStrict, Base64Status::kNonZeroPadBits, 2, ""},  // R is 010001: 0001 left over
-    {"QQ==", kStrict, Base64Status::kOk, 4, "A"},
-    {"QUI=", kStrict, Base64Status::kOk, 4, "AB"},
-    {"QUJ=", kStrict, Base64Status::kNonZeroPadBits, 3, ""},  // J is 001001: 01 left over
-    {"AA=C", kStrict, Base64Status::kInvalidPadding, 3, ""},
-    {"AA=@", kStrict, Base64Status::kInvalidCharacter, 3, ""},
-    {"AA=", kStrict, Base64Status::kInvalidLength, 3, ""},
-    {"A@AA", kStrict, Base64Status::kInvalidCharacter, 1, ""},
-    {"A===", kStrict, Base64Status::kInvalidPadding, 1, ""},
-    {"====", kStrict, Base64Status::kInvalidPadding, 0, ""},
-    {"QUJDQQ", kStrict, Base64Status::kInvalidLength, 6, "ABC"},
-    {"QUJDQQ==A", kStrict, Base64Status::kInvalidPadding, 8, "ABCA"},
-    {"QUJDQQ===", kStrict, Base64Status::kInvalidPadding, 8, "ABCA"},
-    {"QUJD\nQUJD", kStrict, Base64Status::kInvalidCharacter, 4, "ABC"},
-    {"QUJD-_", kStrict, Base64Status::kInvalidCharacter, 4, "ABC"},
-    {"QUJD\x80QUJ", kStrict, Base64Status::kInvalidCharacter, 4, "ABC"},
-    {"QUJDQQ=\xFF", kStrict, Base64Status::kInvalidCharacter, 7, "ABC"},
-    {"", kStrict, Base64Status::kOk, 0, ""},
-    // Strict, unpadded.
-    {"QR", kStrictUnpadded, Base64Status::kNonZeroPadBits, 2, ""},
-    {"QQ", kStrictUnpadded, Base64Status::kOk, 2, "A"},
-    {"QUI", kStrictUnpadded, Base64Status::kOk, 3, "AB"},
-    {"QUJDQ", kStrictUnpadded, Base64Status::kInvalidLength, 5, "ABC"},
-    {"QQ==", kStrictUnpadded, Base64Status::kInvalidPadding, 2, ""},
-    {"QUJDQUJ", kStrictUnpadded, Base64Status::kNonZeroPadBits, 7, "ABC"},
-    // Forgiving.
-    {"A", kForgiving, Base64Status::kInvalidLength, 1, ""},
-    {"AB", kForgiving, Base64Status::kOk, 2, "\0"s},
-    {"AB=", kForgiving, Base64Status::kInvalidLength, 3, ""},
-    {"AB= =", kForgiving, Base64Status::kOk, 5, "\0"s},
-    {"AAAA=", kForgiving, Base64Status::kInvalidPadding, 4, "\0\0\0"s},
-    {"A===", kForgiving, Base64Status::kInvalidPadding, 1, ""},
-    {"QR==", kForgiving, Base64Status::kOk, 4, "A"},  // unused bits are ignored
-    {" Q\tQ\n=\r=\f ", kForgiving, Base64Status::kOk, 10, "A"},
-    {" \n\t ", kForgiving, Base64Status::kOk, 4, ""},
-    {"QUJD\x0BQUJD", kForgiving, Base64Status::kInvalidCharacter, 4, "ABC"},  // VT is no space
-    {"QUJDQQ==Q", kForgiving, Base64Status::kInvalidPadding, 8, "ABCA"},
-    {"QUJDQQ== @", kForgiving, Base64Status::kInvalidCharacter, 9, "ABCA"},
-    {"QU JD Q", kForgiving, Base64Status::kInvalidLength, 7, "ABC"},
-    {"PDw_Pz8-", kForgiving, Base64Status::kInvalidCharacter, 3, ""},
-    // The URL alphabet.
-    {"PDw_Pz8-", kUrlStrict, Base64Status::kOk, 8, "<<\?\?\?>"},
-    {"PDw/Pz8+", kUrlStrict, Base64Status::kInvalidCharacter, 3, ""},
-    {"PDw_Pz8+", kUrlForgiving, Base64Status::kInvalidCharacter, 7, "<<?"},
-    {"-_8", kUrlStrictUnpadded, Base64Status::kOk, 3, "\xFB\xFF"},
-    {"-_8=", kUrlStrictUnpadded, Base64Status::kInvalidPadding, 3, ""},
-};
+// The options of a row of the shared table, as the C++ API has them.
+Base64Options OptionsOfRow(const ttd_base64_options& options) {
+    return OptionsOf(
+        options.variant == TTD_BASE64_URL ? Base64Variant::kUrl : Base64Variant::kStandard,
+        options.padding != 0,
+        options.mode == TTD_BASE64_FORGIVING ? Base64DecodeMode::kForgiving
+                                             : Base64DecodeMode::kStrict);
+}
 
 TEST(Base64CheckedTest, DecoderGivesTheWorkedStatusPositionAndBytes) {
-    for (const Case& c : kCases) {
-        SCOPED_TRACE("\"" + c.text + "\", " + Describe(c.options));
-        const Decoded decoded = DecodeWithRoom(c.text, c.options);
-        EXPECT_EQ(decoded.status, c.status);
+    for (const decoder_case& c : kDecoderCases) {
+        const std::string text(c.text, c.text_length);
+        const std::string written(c.written, c.written_length);
+        const Base64Options options = OptionsOfRow(*c.options);
+        const auto status = static_cast<Base64Status>(c.status);
+        SCOPED_TRACE("\"" + text + "\", " + Describe(options));
+        const Decoded decoded = DecodeWithRoom(text, options);
+        EXPECT_EQ(decoded.status, status);
         EXPECT_EQ(decoded.position, c.position);
-        EXPECT_EQ(decoded.bytes, c.written);
-        if (c.status == Base64Status::kOk) {
-            EXPECT_EQ(ttd::Base64DecodeToStringChecked(c.text, c.options), c.written);
+        EXPECT_EQ(decoded.bytes, written);
+        if (status == Base64Status::kOk) {
+            EXPECT_EQ(ttd::Base64DecodeToString(text, options), written);
         } else {
             try {
-                static_cast<void>(ttd::Base64DecodeToStringChecked(c.text, c.options));
+                static_cast<void>(ttd::Base64DecodeToString(text, options));
                 ADD_FAILURE() << "no exception";
             } catch (const ttd::Base64DecodeError& error) {
-                EXPECT_EQ(error.status(), c.status);
+                EXPECT_EQ(error.status(), status);
                 EXPECT_EQ(error.position(), c.position);
-                EXPECT_NE(std::string(error.what()).find(std::to_string(c.position)),
-                          std::string::npos);
             }
         }
     }
+}
+
+// A fixed text for every status, and one for a value that is none.
+TEST(Base64CheckedTest, EveryStatusHasItsOwnText) {
+    const struct {
+        Base64Status status;
+        const char* text;
+    } kTexts[] = {
+        {Base64Status::kOk, "no error"},
+        {Base64Status::kInvalidCharacter, "a character outside the alphabet"},
+        {Base64Status::kInvalidPadding, "\"=\" where none can stand"},
+        {Base64Status::kInvalidLength, "the text ends inside a group"},
+        {Base64Status::kNonZeroPadBits, "non-zero bits after the last byte"},
+        {Base64Status::kOutputTooSmall, "no room for the next group"},
+        {Base64Status::kCharacterAfterPadding, "a character after the padding"},
+        {Base64Status::kNullPointer, "a null pointer with a non-zero length"},
+        {static_cast<Base64Status>(200), "an unknown status"},
+    };
+    for (const auto& row : kTexts) {
+        EXPECT_STREQ(ttd::Base64StatusText(row.status), row.text) << static_cast<int>(row.status);
+    }
+}
+
+struct DescribedCase {
+    std::string text;
+    Base64Options options;
+    std::size_t capacity;  // of the destination
+    std::string line;      // by hand from the statuses and the bytes at their offsets
+};
+
+const std::string kStopped = "Base64 decoding stopped at offset ";
+
+const DescribedCase kDescribedCases[] = {
+    {"QUJD", kStrict, 3, "no error"},
+    {"A@AA", kStrict, 3, kStopped + "1: a character outside the alphabet, '@' (0x40)"},
+    {"QUJD\x80QUJ", kStrict, 6, kStopped + "4: a character outside the alphabet, 0x80"},
+    {"QUJD\x0BQUJD", kForgiving, 6, kStopped + "4: a character outside the alphabet, 0x0B"},
+    // The other alphabet's characters, each way.
+    {"QUJD-_", kStrict, 6,
+     kStopped + "4: a character outside the alphabet, '-' (0x2D); '-' is in the URL-safe "
+                "alphabet (Base64Variant::kUrl)"},
+    {"PDw/Pz8+", kUrlStrict, 6,
+     kStopped + "3: a character outside the alphabet, '/' (0x2F); '/' is in the standard "
+                "alphabet (Base64Variant::kStandard)"},
+    {"PDw_Pz8+", kUrlForgiving, 6,
+     kStopped + "7: a character outside the alphabet, '+' (0x2B); '+' is in the standard "
+                "alphabet (Base64Variant::kStandard)"},
+    // Whitespace, which only the forgiving mode skips.
+    {"QUJD\nQUJD", kStrict, 6,
+     kStopped + "4: a character outside the alphabet, 0x0A; whitespace is skipped only in "
+                "forgiving mode (Base64DecodeMode::kForgiving)"},
+    {"QUJD QUJD", kUrlStrictUnpadded, 6,
+     kStopped + "4: a character outside the alphabet, ' ' (0x20); whitespace is skipped only "
+                "in forgiving mode (Base64DecodeMode::kForgiving)"},
+    // Padding: "=" misplaced, and a letter after it.
+    {"QUJDQQ===", kStrict, 6, kStopped + "8: \"=\" where none can stand, '=' (0x3D)"},
+    {"AA=C", kStrict, 3, kStopped + "3: a character after the padding, 'C' (0x43)"},
+    // R is 010001: its last four bits are left over, before "=" or the end.
+    {"QR==", kStrict, 3,
+     kStopped + "2: non-zero bits after the last byte, in 'R' (0x52) at offset 1"},
+    {"QUJDQR", kStrictUnpadded, 6,
+     kStopped + "6: non-zero bits after the last byte, in 'R' (0x52) at offset 5"},
+    // A text that ends early, which padding alone would complete, or not:
+    // "QR" would need other bits, "AA=" has begun its padding.
+    {"QUI", kStrict, 3,
+     kStopped + "3: the text ends inside a group; only its padding is missing: decode it "
+                "with Base64Options::padding = false"},
+    {"QUJDQQ", kUrlStrict, 6,
+     kStopped + "6: the text ends inside a group; only its padding is missing: decode it "
+                "with Base64Options::padding = false"},
+    {"QR", kStrict, 3, kStopped + "2: the text ends inside a group"},
+    {"AA=", kStrict, 3, kStopped + "3: the text ends inside a group"},
+    {"QUJDQ", kStrictUnpadded, 6, kStopped + "5: the text ends inside a group"},
+    {"AB=", kForgiving, 3, kStopped + "3: the text ends inside a group"},
+    {"QUJDQUJD", kStrict, 4, kStopped + "4: no room for the next group"},
+};
+
+TEST(Base64CheckedTest, DescriptionNamesTheStatusTheOffsetTheByteAndAHint) {
+    for (const DescribedCase& c : kDescribedCases) {
+        SCOPED_TRACE("\"" + c.text + "\", " + Describe(c.options));
+        const Decoded decoded = DecodeInto(c.capacity, c.text, c.options);
+        const ttd::Base64DecodeResult result{decoded.status, decoded.position,
+                                             decoded.bytes.size()};
+        std::vector<char> line(c.line.size() + 1 + kGuardLength, kJunk);
+        EXPECT_EQ(ttd::Base64DescribeError(line.data(), c.line.size() + 1, result, c.text.data(),
+                                           c.text.size(), c.options),
+                  c.line.size());
+        EXPECT_EQ(std::string(line.data()), c.line);
+        EXPECT_EQ(line[c.line.size() + 1], kJunk) << "wrote past the capacity";
+        if (c.capacity >= ttd::Base64DecodedLengthMax(c.text.size())) {
+            try {
+                static_cast<void>(ttd::Base64DecodeToString(c.text, c.options));
+                EXPECT_EQ(result.status, Base64Status::kOk) << "no exception";
+            } catch (const ttd::Base64DecodeError& error) {
+                EXPECT_EQ(error.what(), c.line);
+            }
+        }
+    }
+}
+
+// As snprintf: the whole line's length whatever the room, as much of it as
+// fits with a NUL, and nothing at all into no room; a text that is not there
+// is not read.
+TEST(Base64CheckedTest, DescriptionIsCutToItsRoomAndReadsOnlyTheText) {
+    const std::string text = "A@AA";
+    const ttd::Base64DecodeResult result{Base64Status::kInvalidCharacter, 1, 0};
+    const std::string line = kStopped + "1: a character outside the alphabet, '@' (0x40)";
+    EXPECT_EQ(ttd::Base64DescribeError(nullptr, 0, result, text.data(), text.size()), line.size());
+    char cut[12];
+    std::fill(std::begin(cut), std::end(cut), kJunk);
+    EXPECT_EQ(ttd::Base64DescribeError(cut, 10, result, text.data(), text.size()), line.size());
+    EXPECT_EQ(std::string(cut), line.substr(0, 9));
+    EXPECT_EQ(cut[10], kJunk);
+    const std::string withoutByte = kStopped + "1: a character outside the alphabet";
+    char whole[80];
+    EXPECT_EQ(ttd::Base64DescribeError(whole, sizeof whole, result, nullptr, 4),
+              withoutByte.size());
+    EXPECT_EQ(std::string(whole), withoutByte);
+    const std::unique_ptr<char[]> exact = ExactCopy(text);
+    const ttd::Base64DecodeResult pastTheEnd{Base64Status::kInvalidCharacter, 4, 0};
+    EXPECT_EQ(ttd::Base64DescribeError(whole, sizeof whole, pastTheEnd, exact.get(), text.size()),
+              (kStopped + "4: a character outside the alphabet").size());
 }
 
 // The texts a new user meets, with what each means.
@@ -253,7 +326,7 @@ TEST(Base64CheckedTest, TokensPemAndUrlTextDecodeToWhatTheyMean) {
     EXPECT_EQ(DecodeWithRoom("aGVs\nbG8=", kForgiving).bytes, "hello");
     EXPECT_EQ(DecodeWithRoom("PDw_Pz8-", kUrlStrict).bytes, "<<\?\?\?>");
     const Decoded twoTexts = DecodeWithRoom("aGk=aGk=", kStrict);
-    EXPECT_EQ(twoTexts.status, Base64Status::kInvalidPadding);
+    EXPECT_EQ(twoTexts.status, Base64Status::kCharacterAfterPadding);
     EXPECT_EQ(twoTexts.position, 4u);
 }
 
@@ -278,6 +351,43 @@ TEST(Base64CheckedTest, OneByteShortStopsAtTheLastGroupAndGoesOnFromThere) {
             const Decoded rest = DecodeInto(lastBytes, text.substr(first.position), options);
             EXPECT_EQ(rest.status, Base64Status::kOk);
             EXPECT_EQ(first.bytes + rest.bytes, bytes);
+        }
+    }
+}
+
+// A destination of 3 bytes or more always takes a group: decoding a text
+// piece by piece, each time from where the last call stopped, ends, and gives
+// the bytes, status and position of one call.
+TEST(Base64CheckedTest, DecodingIntoPiecesOfThreeBytesOrMoreGivesOneCallsResult) {
+    const struct {
+        std::string text;
+        Base64Options options;
+    } kTexts[] = {
+        {"Zm9vYmFyIGJheiBxdXV4IGNvcmdlIGdyYXVsdA==", kStrict},
+        {"Zm9vYmFyIGJheiBxdXV4IGNvcmdlIGdyYXVsdA", kStrictUnpadded},
+        {" Zm9v\nYmFy IGJh\r\neiBx dXV4IGNv\ncmdl\tIGdy YXVs dA = = ", kForgiving},
+        {"Zm9vYmFyIGJheiBxdXV4IGNvcmdlIGdy@XVsdA==", kStrict},
+        {"Zm9vYmFyIGJheiBxdXV4IGNvcmdlIGdyYXVsdA=", kStrict},
+        {"Zm9vYmFyIGJheiBxdXV4IGNvcmdlIGdyYXVsdA==QQ", kForgiving},
+        {"PDw_Pz8-PDw_Pz8-PDw_Pz8-PDw_Pz8", kUrlStrictUnpadded},
+    };
+    for (const auto& t : kTexts) {
+        const Decoded whole = DecodeWithRoom(t.text, t.options);
+        for (std::size_t capacity = 3; capacity <= 40; ++capacity) {
+            SCOPED_TRACE("\"" + t.text + "\", " + Describe(t.options) + ", pieces of " +
+                         std::to_string(capacity));
+            std::string bytes;
+            std::size_t start = 0;
+            Decoded piece = DecodeInto(capacity, t.text, t.options);
+            for (; piece.status == Base64Status::kOutputTooSmall;
+                 piece = DecodeInto(capacity, t.text.substr(start), t.options)) {
+                ASSERT_FALSE(piece.bytes.empty()) << "no progress at " << start;
+                bytes += piece.bytes;
+                start += piece.position;
+            }
+            EXPECT_EQ(bytes + piece.bytes, whole.bytes);
+            EXPECT_EQ(piece.status, whole.status);
+            EXPECT_EQ(start + piece.position, whole.position);
         }
     }
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "guarded_memory.h"
 #include "text_transform_demo/base64.h"
 
 namespace {
@@ -91,7 +92,7 @@ TEST(Base64LargeTest, SourcePast2To31BytesEncodesPieceByPieceAndDecodesBack) {
     EXPECT_EQ(mismatches, 0u) << "pieces whose text differs";
 
     // Compared without printing: a failure must not dump gigabytes.
-    const std::string decoded = ttd::Base64DecodeToString(text);
+    const std::string decoded = ttd::Base64DecodeToStringUnchecked(text);
     EXPECT_EQ(decoded.size(), source.size());
     EXPECT_TRUE(decoded == source) << "the decoded bytes differ from the source";
 }
@@ -112,7 +113,7 @@ TEST(Base64LargeTest, OnlyTheLastGroupPast2To31CharactersIsTestedForPadding) {
     RepeatPrefix(text, 4);
     ASSERT_GT(text.size(), kTwoTo31);
 
-    const std::string decoded = ttd::Base64DecodeToString(text);
+    const std::string decoded = ttd::Base64DecodeToStringUnchecked(text);
     ASSERT_EQ(decoded.size(), 3 * (groups - 1) + 1);
     // Inner groups in runs of 2^20, then one by one.
     std::string run(3 << 20, '\0');
@@ -125,6 +126,39 @@ TEST(Base64LargeTest, OnlyTheLastGroupPast2To31CharactersIsTestedForPadding) {
               0u)
         << "inner groups that do not decode to 41 10 40";
     EXPECT_EQ(decoded.back(), '\x41');
+}
+
+// The string form decodes long texts in pieces of 2^28 groups. A text of
+// exactly that many groups, one more or one less, that ends at an unreadable
+// page: a cut that looked at a piece after the last would read past it.
+TEST(Base64LargeTest, TextOfAWholeNumberOfPiecesIsReadToItsEndAndNoFurther) {
+    constexpr std::size_t kPieceGroups = std::size_t{1} << 28;
+    const std::string unfit = WhyTheStringsDoNotFit(3 * std::uint64_t{kPieceGroups + 1},
+                                                    7 * std::uint64_t{kPieceGroups + 1});
+    if (!unfit.empty()) GTEST_SKIP() << unfit;
+    for (const std::size_t groups : {kPieceGroups - 1, kPieceGroups, kPieceGroups + 1}) {
+        SCOPED_TRACE(std::to_string(groups) + " groups");
+        const GuardedBlock block(4 * groups, GuardedBlock::Edge::kEndAtGuard);
+        // "QUJD" is "ABC" (RFC 4648 alphabet, by hand); the last group "QQ==" is "A".
+        std::memcpy(block.bytes(), "QUJD", 4);
+        for (std::size_t filled = 4; filled < 4 * groups; filled *= 2) {
+            std::memcpy(block.bytes() + filled, block.bytes(),
+                        std::min(filled, 4 * groups - filled));
+        }
+        std::memcpy(block.bytes() + 4 * groups - 4, "QQ==", 4);
+        const std::string decoded = ttd::Base64DecodeToStringUnchecked(block.bytes(), 4 * groups);
+        ASSERT_EQ(decoded.size(), 3 * groups - 2);
+        std::string run(3 << 20, '\0');
+        run.replace(0, 3, "ABC");
+        RepeatPrefix(run, 3);
+        const std::size_t runs = (groups - 1) / (1 << 20);
+        const std::size_t rest = (groups - 1) % (1 << 20);
+        EXPECT_EQ(RunsDiffering(decoded, 0, runs, run) +
+                      RunsDiffering(decoded, 3 * (groups - 1 - rest), rest, "ABC"),
+                  0u)
+            << "groups that do not decode to ABC";
+        EXPECT_EQ(decoded.back(), 'A');
+    }
 }
 
 }  // namespace

@@ -91,7 +91,8 @@ def main():
             failures.append("strict %r: model %s, binascii %s" % (text, decoded, peer))
         elif decoded is None and peer is not None:
             status = model.decode(text, strict, len(text))[0]
-            if status not in (model.NON_ZERO_PAD_BITS, model.INVALID_PADDING):
+            if status not in (model.NON_ZERO_PAD_BITS, model.INVALID_PADDING,
+                              model.CHARACTER_AFTER_PADDING):
                 failures.append("strict %r: binascii accepts, model says %s"
                                 % (text, model.STATUS_NAMES[status]))
             accepted_by_binascii_only += 1

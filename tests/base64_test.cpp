@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "guarded_memory.h"
 #include "oracle.h"
 
 namespace {
@@ -109,8 +110,9 @@ TEST(Base64Test, VectorsEncodeDecodeAndRoundTrip) {
         EXPECT_EQ(Decoded(Encoded(vector.bytes).substr(0, vector.text.size())), padded);
 
         EXPECT_EQ(ttd::Base64EncodeToString(vector.bytes), vector.text);
-        EXPECT_EQ(ttd::Base64DecodeToString(vector.text), vector.bytes);
-        EXPECT_EQ(ttd::Base64DecodeToString(ttd::Base64EncodeToString(vector.bytes)), vector.bytes);
+        EXPECT_EQ(ttd::Base64DecodeToStringUnchecked(vector.text), vector.bytes);
+        EXPECT_EQ(ttd::Base64DecodeToStringUnchecked(ttd::Base64EncodeToString(vector.bytes)),
+                  vector.bytes);
     }
 }
 
@@ -161,7 +163,7 @@ TEST(Base64Test, DecoderWritesExactlyTheWorkedBytes) {
         EXPECT_EQ(Decoded(c.text, c.srcLen), c.written);
         if (c.srcLen >= 0) {
             const std::string_view text(c.text.data(), static_cast<std::size_t>(c.srcLen));
-            EXPECT_EQ(ttd::Base64DecodeToString(text), c.written.substr(0, c.length));
+            EXPECT_EQ(ttd::Base64DecodeToStringUnchecked(text), c.written.substr(0, c.length));
         }
     }
 }
@@ -190,7 +192,7 @@ TEST(Base64Test, StringFormsAgreeWithTheCFunctions) {
     auto expectDecodersAgree = [](const std::string& text) {
         SCOPED_TRACE("text of " + std::to_string(text.size()) + " characters");
         const std::string written = Decoded(text);
-        EXPECT_EQ(ttd::Base64DecodeToString(text), written.substr(0, DecodedLength(text)));
+        EXPECT_EQ(ttd::Base64DecodeToStringUnchecked(text), written.substr(0, DecodedLength(text)));
     };
 
     for (std::size_t length = 0; length <= 300; ++length) {
@@ -231,6 +233,24 @@ TEST(Base64Test, NoWholeGroupLooksAtNothingBeforeTheSource) {
         const auto decode = [src, srcLen](char* dest) { return Base64Decode(dest, src, srcLen); };
         EXPECT_EQ(WrittenBytes(1, decode), "\0"s);
     }
+}
+
+// The string form likewise, for texts of no whole group that follow "=" or
+// letters, or an unreadable page, and for the empty view, whose pointer is
+// null.
+TEST(Base64Test, StringFormOfNoWholeGroupLooksAtNothingBeforeTheText) {
+    for (const std::string before : {"==", "QQ==", "QUI="}) {
+        for (const std::string text : {"", "A", "AB", "A=B", "===", "QUJ"}) {
+            SCOPED_TRACE("\"" + text + "\" after \"" + before + "\"");
+            const std::unique_ptr<char[]> bytes = ExactCopy(before + text);
+            EXPECT_EQ(ttd::Base64DecodeToStringUnchecked(bytes.get() + before.size(), text.size()),
+                      "");
+            const GuardedBlock block(text.size(), GuardedBlock::Edge::kStartAtGuard);
+            std::copy(text.begin(), text.end(), block.bytes());
+            EXPECT_EQ(ttd::Base64DecodeToStringUnchecked(block.bytes(), text.size()), "");
+        }
+    }
+    EXPECT_EQ(ttd::Base64DecodeToStringUnchecked(std::string_view()), "");
 }
 
 TEST(Base64Test, EncoderTakesNonPositiveLengthsAsTheEmptySource) {

@@ -219,14 +219,15 @@ struct Group {
 };
 
 // After a group ended by padding, nothing but whitespace (in forgiving mode)
-// may follow.
+// may follow: neither another group nor more "=".
 Base64DecodeResult CheckAfterPadding(const Decoding& d) {
     for (std::size_t at = d.at; at < d.length; ++at) {
         const std::uint8_t c = d.classOf[d.text[at]];
         if (c == kSpaceMark && d.forgiving) continue;
-        const bool alphabetOrPad = c < 64 || c == kPadMark;
-        return d.Stop(
-            alphabetOrPad ? Base64Status::kInvalidPadding : Base64Status::kInvalidCharacter, at);
+        const Base64Status status = c < 64          ? Base64Status::kCharacterAfterPadding
+                                    : c == kPadMark ? Base64Status::kInvalidPadding
+                                                    : Base64Status::kInvalidCharacter;
+        return d.Stop(status, at);
     }
     return d.Stop(Base64Status::kOk, d.length);
 }
@@ -238,7 +239,7 @@ bool ReadGroup(Decoding& d, Group& group, Base64DecodeResult& error) {
         const std::uint8_t c = d.classOf[d.text[d.at]];
         if (c < 64) {
             if (group.pads > 0) {
-                error = d.Stop(Base64Status::kInvalidPadding, d.at);
+                error = d.Stop(Base64Status::kCharacterAfterPadding, d.at);
                 return false;
             }
             if (group.characters == 0) group.first = d.at;
@@ -565,11 +566,12 @@ std::size_t Base64EncodeTo(char* dest, const void* src, std::size_t srcLen,
     return Base64EncodeToScalar(dest, bytes, srcLen, options);
 }
 
-Base64DecodeResult Base64DecodeTo(void* dest, std::size_t destCapacity, const char* src,
+Base64DecodeResult Base64DecodeTo(void* dest, std::size_t destCapacity, const void* text,
                                   std::size_t srcLen, Base64Options options) noexcept {
     // Before the tests of length, so that an empty text returns at once.
     if (srcLen == 0) return {Base64Status::kOk, 0, 0};
     auto* bytes = static_cast<unsigned char*>(dest);
+    const auto* src = static_cast<const char*>(text);
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
     if (srcLen >= decodeFrom.load(std::memory_order_relaxed)) {
         return decodeTo.load(std::memory_order_relaxed)(bytes, destCapacity, src, srcLen, options);

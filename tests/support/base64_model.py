@@ -12,9 +12,10 @@ STANDARD = b"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"
 URL = b"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"
 WHITESPACE = b"\t\n\x0c\r "
 
-OK, INVALID_CHARACTER, INVALID_PADDING, INVALID_LENGTH, NON_ZERO_PAD_BITS, OUTPUT_TOO_SMALL = range(6)
+(OK, INVALID_CHARACTER, INVALID_PADDING, INVALID_LENGTH, NON_ZERO_PAD_BITS, OUTPUT_TOO_SMALL,
+ CHARACTER_AFTER_PADDING) = range(7)
 STATUS_NAMES = ["ok", "invalid character", "invalid padding", "invalid length",
-                "non-zero pad bits", "output too small"]
+                "non-zero pad bits", "output too small", "character after padding"]
 
 
 class Options:
@@ -125,7 +126,7 @@ def _status_at(text, position, options):
         return INVALID_PADDING
     if c in options.alphabet:
         assert b"=" in text[:position], (text, position)
-        return INVALID_PADDING
+        return CHARACTER_AFTER_PADDING
     assert not (options.forgiving and c in WHITESPACE)
     return INVALID_CHARACTER
 

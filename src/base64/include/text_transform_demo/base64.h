@@ -4,19 +4,23 @@
 
 // Base64 of RFC 4648, in two families of functions.
 //
-// Base64Encode and Base64Decode: the standard alphabet (section 4), "="
-// padding, no line breaks, int lengths, and a decoder that does not validate
-// its input. They work on caller-supplied buffers, allocate nothing, throw
-// nothing, keep no state and return `dest`. This part of the header, the two
-// functions and their tables, is C as well as C++ (C99 and C++11 on), with C
-// linkage. From C++17 on, Base64EncodeToString and Base64DecodeToString give
-// the same results as strings of any length.
-//
-// For text from outside, C++11 and later have Base64EncodeTo and
-// Base64DecodeTo in namespace text_transform_demo: either alphabet, with or
+// For text from outside, C++11 and later have, in namespace
+// text_transform_demo, the codec with options: either alphabet, with or
 // without padding, size_t lengths, and a decoder that checks its input
 // (strictly, or forgivingly as browsers do) and reports what is wrong and
-// where. Neither allocates, throws or keeps state.
+// where. Base64EncodeTo and Base64DecodeTo work on caller-supplied buffers and
+// neither allocate, throw nor keep state; Base64EncodeToString,
+// Base64DecodeToString and the other container forms allocate their result
+// and throw Base64DecodeError for a text that is not valid. C programs reach
+// the same codec through text_transform_demo/ttd_base64.h.
+//
+// Base64Encode and Base64Decode are the demo's: the standard alphabet
+// (section 4), "=" padding, no line breaks, int lengths, and a decoder that
+// does not validate its input. They work on caller-supplied buffers, allocate
+// nothing, throw nothing, keep no state and return `dest`. This part of the
+// header, the two functions and their tables, is C as well as C++ (C99 and
+// C++11 on), with C linkage. Base64DecodeToStringUnchecked gives the demo
+// decoder's bytes as a string.
 
 #include <stdint.h>
 
@@ -77,9 +81,18 @@ TEXT_TRANSFORM_DEMO_API char* Base64Decode(char* dest, const char* src,
 #ifdef __cplusplus
 
 #include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <vector>
+#if __cplusplus >= 201703L
+#include <string_view>
+#endif
 
 // Marks a result that is a mistake to ignore. Before C++17 the attribute does
-// not exist, and Clang rejects it there under -Wpedantic.
+// not exist, and Clang rejects it there under -Wpedantic; GCC's own
+// warn_unused_result would not yield even to a cast to void.
 #if __cplusplus >= 201703L
 #define TEXT_TRANSFORM_DEMO_NODISCARD [[nodiscard]]
 #else
@@ -96,9 +109,10 @@ enum class Base64Variant : unsigned char { kStandard, kUrl };
 // How Base64DecodeTo reads a text; both are described there.
 enum class Base64DecodeMode : unsigned char { kStrict, kForgiving };
 
-// The options of Base64EncodedLength, Base64EncodeTo and Base64DecodeTo. An
-// aggregate from C++14 on: Base64Options{Base64Variant::kUrl, false}. In C++11
-// set its members one by one. The defaults are RFC 4648's canonical form.
+// The options of every function of the codec with options. The defaults are
+// RFC 4648's canonical form, kBase64Standard below. An aggregate from C++14
+// on: Base64Options{Base64Variant::kUrl, false}; in C++11 take a preset or set
+// the members one by one.
 struct Base64Options {
     Base64Variant variant = Base64Variant::kStandard;
     // Encoding writes "=" to fill the last group to four characters (true) or
@@ -109,7 +123,59 @@ struct Base64Options {
     Base64DecodeMode mode = Base64DecodeMode::kStrict;
 };
 
-// Why Base64DecodeTo stopped; see there for each case.
+// The options users ask for by name, as functions in every C++ version, so
+// that code written for C++11 compiles unchanged in later ones, and as
+// constants from C++14 on. Both serve as default arguments.
+//
+// Base64Standard: the standard alphabet with padding, strict (RFC 4648
+// section 4; Go's StdEncoding). The default.
+inline Base64Options Base64Standard() { return Base64Options(); }
+// Base64StandardUnpadded: the same without "=" (Go's RawStdEncoding).
+inline Base64Options Base64StandardUnpadded() {
+    Base64Options options;
+    options.padding = false;
+    return options;
+}
+// Base64Url: the URL- and file-name-safe alphabet with padding, strict
+// (section 5; Go's URLEncoding).
+inline Base64Options Base64Url() {
+    Base64Options options;
+    options.variant = Base64Variant::kUrl;
+    return options;
+}
+// Base64UrlUnpadded: the same without "=" (Go's RawURLEncoding; the parts of
+// a JSON Web Token).
+inline Base64Options Base64UrlUnpadded() {
+    Base64Options options;
+    options.variant = Base64Variant::kUrl;
+    options.padding = false;
+    return options;
+}
+// Base64Forgiving: the standard alphabet, decoded as browsers' atob() does;
+// encodes with padding.
+inline Base64Options Base64Forgiving() {
+    Base64Options options;
+    options.mode = Base64DecodeMode::kForgiving;
+    return options;
+}
+
+#if __cplusplus >= 201402L
+#if __cplusplus >= 201703L
+#define TEXT_TRANSFORM_DEMO_CONSTANT inline constexpr
+#else
+#define TEXT_TRANSFORM_DEMO_CONSTANT constexpr
+#endif
+TEXT_TRANSFORM_DEMO_CONSTANT Base64Options kBase64Standard{};
+TEXT_TRANSFORM_DEMO_CONSTANT Base64Options kBase64StandardUnpadded{Base64Variant::kStandard, false};
+TEXT_TRANSFORM_DEMO_CONSTANT Base64Options kBase64Url{Base64Variant::kUrl};
+TEXT_TRANSFORM_DEMO_CONSTANT Base64Options kBase64UrlUnpadded{Base64Variant::kUrl, false};
+TEXT_TRANSFORM_DEMO_CONSTANT Base64Options kBase64Forgiving{Base64Variant::kStandard, true,
+                                                            Base64DecodeMode::kForgiving};
+#undef TEXT_TRANSFORM_DEMO_CONSTANT
+#endif
+
+// Why Base64DecodeTo stopped; see there for each case. New statuses are
+// added at the end, so that every value keeps its meaning.
 enum class Base64Status : unsigned char {
     kOk,
     kInvalidCharacter,
@@ -117,6 +183,10 @@ enum class Base64Status : unsigned char {
     kInvalidLength,
     kNonZeroPadBits,
     kOutputTooSmall,
+    kCharacterAfterPadding,
+    // Only the C functions of ttd_base64.h report it: a null pointer with a
+    // non-zero length.
+    kNullPointer,
 };
 
 struct Base64DecodeResult {
@@ -160,8 +230,9 @@ TEXT_TRANSFORM_DEMO_NODISCARD TEXT_TRANSFORM_DEMO_API std::size_t Base64DecodedL
 TEXT_TRANSFORM_DEMO_API std::size_t Base64EncodeTo(char* dest, const void* src, std::size_t srcLen,
                                                    Base64Options options = {}) noexcept;
 
-// Decodes the `srcLen` characters at `src` into `dest`, checking them, and
-// never reads outside them nor writes past `destCapacity` bytes.
+// Decodes the `srcLen` characters at `src` (held as char or as bytes) into
+// `dest`, checking them, and never reads outside them nor writes past
+// `destCapacity` bytes.
 //
 // Strict mode (the default) accepts exactly RFC 4648's canonical texts in
 // the alphabet of `options.variant`: only its 64 characters, no whitespace;
@@ -188,8 +259,12 @@ TEXT_TRANSFORM_DEMO_API std::size_t Base64EncodeTo(char* dest, const void* src, 
 // - kOk: the whole text is valid and decoded; `position` is `srcLen`.
 // - kInvalidCharacter: the character at `position` is outside the alphabet
 //   and is not "=" (nor, in forgiving mode, whitespace), wherever it stands.
-// - kInvalidPadding: the character at `position` is "=" where none can stand,
-//   or an alphabet character after the padding.
+// - kInvalidPadding: the character at `position` is a "=" where none can
+//   stand: in a group's first or second place, after a group's padding is
+//   complete, or (strict, without padding) anywhere.
+// - kCharacterAfterPadding: the character at `position` is of the alphabet
+//   and follows the padding of a group (a "=" third and a letter fourth
+//   included): no group may follow padding.
 // - kNonZeroPadBits (strict mode): the "=" at `position` ends the text with
 //   non-zero unused bits in the character before it; or (strict, without
 //   padding) the text ends, at `position` = `srcLen`, with such bits.
@@ -198,7 +273,10 @@ TEXT_TRANSFORM_DEMO_API std::size_t Base64EncodeTo(char* dest, const void* src, 
 // - kOutputTooSmall: the valid group whose first alphabet character is at
 //   `position` has bytes that do not all fit in `destCapacity`. The text from
 //   `position` on was not examined, so a caller can go on decoding from
-//   there into more room.
+//   there into more room. A group gives at most 3 bytes, so a capacity of 3
+//   or more always makes progress: a loop that decodes a text piece by piece
+//   into 3 bytes or more at a time, going on from `position`, ends, and gives
+//   the bytes of one call.
 //
 // In every case `position` is the first character at which the text can no
 // longer become a valid one (kOutputTooSmall aside), and `written` counts the
@@ -208,11 +286,13 @@ TEXT_TRANSFORM_DEMO_API std::size_t Base64EncodeTo(char* dest, const void* src, 
 //   strict, padding     QUJD         kOk at 4, 3 bytes 41 42 43
 //                       QR==         kNonZeroPadBits at 2, 0 ("QR" could still
 //                                    go on as "QRAA")
-//                       AA=C         kInvalidPadding at 3, 0
+//                       AA=C         kCharacterAfterPadding at 3, 0
 //                       AA=@         kInvalidCharacter at 3, 0
 //                       AA=          kInvalidLength at 3, 0
 //                       A@AA         kInvalidCharacter at 1, 0
-//                       QUJDQQ==A    kInvalidPadding at 8, 4
+//                       A===         kInvalidPadding at 1, 0
+//                       QUJDQQ==A    kCharacterAfterPadding at 8, 4
+//                       QUJDQQ===    kInvalidPadding at 8, 4
 //   strict, no padding  QR           kNonZeroPadBits at 2, 0
 //                       QQ           kOk at 2, 1 byte 41
 //                       QUJDQ        kInvalidLength at 5, 3
@@ -221,7 +301,6 @@ TEXT_TRANSFORM_DEMO_API std::size_t Base64EncodeTo(char* dest, const void* src, 
 //                       AB=          kInvalidLength at 3, 0
 //                       AB= =        kOk at 5, 1 byte 00
 //                       AAAA=        kInvalidPadding at 4, 3
-//                       A===         kInvalidPadding at 1, 0
 //                       " QQ==\n"    kOk at 6, 1 byte 41
 //
 // Empty text, and in forgiving mode text of whitespace alone, decodes to
@@ -230,58 +309,49 @@ TEXT_TRANSFORM_DEMO_API std::size_t Base64EncodeTo(char* dest, const void* src, 
 //
 // `dest` MUST NOT overlap `src`: a group's bytes may be written before
 // characters after it are read, and overwritten characters would be decoded.
-// `src` may be null where `srcLen` is 0, and `dest` where `destCapacity` is 0.
+// `src` may be null where `srcLen` is 0, and `dest` where `destCapacity` is 0;
+// otherwise a null pointer is dereferenced.
 TEXT_TRANSFORM_DEMO_NODISCARD TEXT_TRANSFORM_DEMO_API Base64DecodeResult
-Base64DecodeTo(void* dest, std::size_t destCapacity, const char* src, std::size_t srcLen,
+Base64DecodeTo(void* dest, std::size_t destCapacity, const void* src, std::size_t srcLen,
                Base64Options options = {}) noexcept;
 
-}  // namespace text_transform_demo
+// A fixed English text for `status`, in static storage ("a character
+// outside the alphabet" for kInvalidCharacter); for a value that is no
+// Base64Status, "an unknown status". Never null.
+TEXT_TRANSFORM_DEMO_NODISCARD TEXT_TRANSFORM_DEMO_API const char* Base64StatusText(
+    Base64Status status) noexcept;
 
-#endif  // __cplusplus
-
-#if defined(__cplusplus) && __cplusplus >= 201703L
-
-#include <stdexcept>
-#include <string>
-#include <string_view>
-
-namespace text_transform_demo {
-
-// Returns the Base64 text of `bytes`: exactly the 4 * ceil(n / 3) characters
-// that Base64Encode writes for them, without the NUL. NUL bytes are data, and
-// the length may be any size_t.
+// Describes `result`, what Base64DecodeTo returned for the `textLength`
+// characters at `text` with `options`, in one line of English, as snprintf
+// does: writes at most `capacity` - 1 characters of it and a NUL into
+// `buffer` (nothing where `capacity` is 0, when `buffer` may be null), and
+// returns the length of the whole line. For example:
 //
-// Only the result's allocation can fail: it throws std::length_error where the
-// text would exceed std::string::max_size(), or std::bad_alloc.
-TEXT_TRANSFORM_DEMO_API std::string Base64EncodeToString(std::string_view bytes);
-
-// Returns the bytes that Base64Decode writes for `text`, without validating it,
-// and exactly as many as it decodes: for G = text.size() / 4 whole groups,
-// 3G - P bytes, where P is 2 if the last group's third character is "=", 1 if
-// only its fourth is, and 0 otherwise. Decoded NULs are kept, trailing ones
-// included ("AAAA" gives three zero bytes); a trailing partial group is
-// ignored, and only the text's last group is tested for "=", whatever its
-// length.
+//   Base64 decoding stopped at offset 2: a character outside the alphabet,
+//   '-' (0x2D); '-' is in the URL-safe alphabet (Base64Variant::kUrl)
 //
-// Only the result's allocation can fail: it throws std::length_error where the
-// result would exceed std::string::max_size(), or std::bad_alloc.
-TEXT_TRANSFORM_DEMO_API std::string Base64DecodeToString(std::string_view text);
+// It names the status and its offset, and what stands there: the byte, as a
+// character where it is printable ASCII and always as 0xNN; that the text
+// ends there; for kNonZeroPadBits, the letter that holds the bits. A hint
+// follows where one helps: a byte of the other alphabet, whitespace in strict
+// mode, a text that lacks only its padding. For kOk it is the status text.
+// It reads `text` only within its `textLength` characters; a null `text`
+// describes the result without the byte.
+TEXT_TRANSFORM_DEMO_API std::size_t Base64DescribeError(char* buffer, std::size_t capacity,
+                                                        Base64DecodeResult result, const void* text,
+                                                        std::size_t textLength,
+                                                        Base64Options options = {}) noexcept;
 
-// Returns the text that Base64EncodeTo writes for `bytes` with `options`.
-// With the default options it is the text of Base64EncodeToString(bytes).
-//
-// Only the result's allocation can fail: it throws std::length_error where the
-// text would exceed std::string::max_size(), or std::bad_alloc.
-TEXT_TRANSFORM_DEMO_NODISCARD TEXT_TRANSFORM_DEMO_API std::string Base64EncodeToString(
-    std::string_view bytes, Base64Options options);
-
-// What Base64DecodeToStringChecked throws for a text that is not valid: the
-// status and position that Base64DecodeTo reports for it. Derived from
-// std::runtime_error, since the fault lies in data from outside, not in the
-// program.
+// What Base64DecodeToString, Base64DecodeToVector and Base64DecodeAppend throw
+// for a text that is not valid. Derived from std::runtime_error, since the
+// fault lies in data from outside, not in the program; what() is the line
+// Base64DescribeError writes for it.
 class TEXT_TRANSFORM_DEMO_API Base64DecodeError : public std::runtime_error {
 public:
-    Base64DecodeError(Base64Status status, std::size_t position);
+    // The error of decoding the `textLength` characters at `text` with
+    // `options`, for which Base64DecodeTo returned `result`.
+    Base64DecodeError(Base64DecodeResult result, const void* text, std::size_t textLength,
+                      Base64Options options);
     ~Base64DecodeError() override;
     Base64DecodeError(const Base64DecodeError&) = default;
     Base64DecodeError& operator=(const Base64DecodeError&) = default;
@@ -294,20 +364,195 @@ private:
     std::size_t position_;
 };
 
-// Returns the bytes that Base64DecodeTo decodes from `text` with `options`,
-// exactly as many as the text holds, NULs included.
+// The container forms. Each takes its bytes or text in any of these:
+// std::string, std::vector and std::array of char, signed char, unsigned char
+// (std::uint8_t) or, from C++17, std::byte; std::string_view (C++17) and
+// std::span of those (C++20); any other contiguous range whose data() points
+// to one of those types; a pointer with a length; a string literal, as its
+// characters before its first NUL (a char array without one: all of it).
 //
-// A text that is not valid throws Base64DecodeError with Base64DecodeTo's
-// status and position. An exception rather than a result type, because the
-// decoded bytes are the function's value, as they are of the other string
-// forms; a caller who wants the outcome as a value, without exceptions, has
-// Base64DecodeTo, which reports the same. Allocating the result can throw
-// std::bad_alloc.
-TEXT_TRANSFORM_DEMO_NODISCARD TEXT_TRANSFORM_DEMO_API std::string Base64DecodeToStringChecked(
-    std::string_view text, Base64Options options = {});
+// They allocate their result, growing it once, and throw std::bad_alloc where
+// it cannot be allocated, std::length_error where it would exceed the
+// container's max_size(), and (the checked decoding forms) Base64DecodeError
+// for a text that is not valid.
+//
+//   Base64EncodeToString(bytes, options)    the text of Base64EncodeTo
+//   Base64DecodeToString(text, options)     the bytes of Base64DecodeTo, as a string
+//   Base64DecodeToVector<B>(text, options)  the same as std::vector<B>, B std::uint8_t
+//                                           (the default) or std::byte (C++17)
+//   Base64EncodeAppend(out, bytes, options) appends the text to `out`
+//   Base64DecodeAppend(out, text, options)  appends the bytes to `out`
+//   Base64DecodeToStringUnchecked(text)     the bytes of the demo's Base64Decode
+//
+// `out` is a std::string, a std::vector<std::uint8_t> or a
+// std::vector<std::byte> (C++17). On an error it keeps its size and contents
+// (its capacity may have grown). The bytes or text may lie in `out` itself.
+
+namespace base64_detail {
+
+template <typename... Ts>
+struct MakeVoid {
+    using type = void;
+};
+
+template <typename T>
+struct IsByte : std::false_type {};
+template <>
+struct IsByte<char> : std::true_type {};
+template <>
+struct IsByte<signed char> : std::true_type {};
+template <>
+struct IsByte<unsigned char> : std::true_type {};
+#if __cplusplus >= 201703L
+template <>
+struct IsByte<std::byte> : std::true_type {};
+#endif
+
+// Whether `Range` is contiguous bytes: data() gives a pointer to a byte type,
+// and size() their number.
+template <typename Range, typename = void>
+struct IsByteRange : std::false_type {};
+template <typename Range>
+struct IsByteRange<Range, typename MakeVoid<decltype(std::declval<const Range&>().data()),
+                                            decltype(std::declval<const Range&>().size())>::type>
+    : std::integral_constant<
+          bool, std::is_pointer<decltype(std::declval<const Range&>().data())>::value &&
+                    IsByte<typename std::remove_cv<typename std::remove_pointer<
+                        decltype(std::declval<const Range&>().data())>::type>::type>::value> {};
+
+template <typename Range>
+using IfByteRange = typename std::enable_if<IsByteRange<Range>::value, int>::type;
+
+// The characters of a char array before its first NUL.
+template <std::size_t N>
+std::size_t LiteralLength(const char (&literal)[N]) {
+    std::size_t length = 0;
+    while (length < N && literal[length] != '\0') ++length;
+    return length;
+}
+
+}  // namespace base64_detail
+
+// The forms on a pointer and a length, which the others call. `bytes` or
+// `text` may be null where the length is 0.
+TEXT_TRANSFORM_DEMO_API void Base64EncodeAppend(std::string& out, const void* bytes,
+                                                std::size_t length, Base64Options options = {});
+TEXT_TRANSFORM_DEMO_API void Base64EncodeAppend(std::vector<std::uint8_t>& out, const void* bytes,
+                                                std::size_t length, Base64Options options = {});
+TEXT_TRANSFORM_DEMO_API void Base64DecodeAppend(std::string& out, const void* text,
+                                                std::size_t length, Base64Options options = {});
+TEXT_TRANSFORM_DEMO_API void Base64DecodeAppend(std::vector<std::uint8_t>& out, const void* text,
+                                                std::size_t length, Base64Options options = {});
+#if __cplusplus >= 201703L
+TEXT_TRANSFORM_DEMO_API void Base64EncodeAppend(std::vector<std::byte>& out, const void* bytes,
+                                                std::size_t length, Base64Options options = {});
+TEXT_TRANSFORM_DEMO_API void Base64DecodeAppend(std::vector<std::byte>& out, const void* text,
+                                                std::size_t length, Base64Options options = {});
+#endif
+
+// Returns the bytes that the demo's Base64Decode writes for `text`, without
+// validating it, and exactly as many as it decodes: for G = length / 4 whole
+// groups, 3G - P bytes, where P is 2 if the last group's third character is
+// "=", 1 if only its fourth is, and 0 otherwise. Decoded NULs are kept,
+// trailing ones included ("AAAA" gives three zero bytes); a trailing partial
+// group is ignored, and only the text's last group is tested for "=",
+// whatever its length. For text from outside, Base64DecodeToString checks.
+TEXT_TRANSFORM_DEMO_NODISCARD TEXT_TRANSFORM_DEMO_API std::string Base64DecodeToStringUnchecked(
+    const void* text, std::size_t length);
+
+template <typename Out, typename Bytes, base64_detail::IfByteRange<Bytes> = 0>
+void Base64EncodeAppend(Out& out, const Bytes& bytes, Base64Options options = {}) {
+    Base64EncodeAppend(out, bytes.data(), bytes.size(), options);
+}
+template <typename Out, std::size_t N>
+void Base64EncodeAppend(Out& out, const char (&literal)[N], Base64Options options = {}) {
+    Base64EncodeAppend(out, literal, base64_detail::LiteralLength(literal), options);
+}
+template <typename Out, typename Text, base64_detail::IfByteRange<Text> = 0>
+void Base64DecodeAppend(Out& out, const Text& text, Base64Options options = {}) {
+    Base64DecodeAppend(out, text.data(), text.size(), options);
+}
+template <typename Out, std::size_t N>
+void Base64DecodeAppend(Out& out, const char (&literal)[N], Base64Options options = {}) {
+    Base64DecodeAppend(out, literal, base64_detail::LiteralLength(literal), options);
+}
+
+TEXT_TRANSFORM_DEMO_NODISCARD inline std::string Base64EncodeToString(const void* bytes,
+                                                                      std::size_t length,
+                                                                      Base64Options options = {}) {
+    std::string text;
+    Base64EncodeAppend(text, bytes, length, options);
+    return text;
+}
+template <typename Bytes, base64_detail::IfByteRange<Bytes> = 0>
+TEXT_TRANSFORM_DEMO_NODISCARD std::string Base64EncodeToString(const Bytes& bytes,
+                                                               Base64Options options = {}) {
+    return Base64EncodeToString(bytes.data(), bytes.size(), options);
+}
+template <std::size_t N>
+TEXT_TRANSFORM_DEMO_NODISCARD std::string Base64EncodeToString(const char (&literal)[N],
+                                                               Base64Options options = {}) {
+    return Base64EncodeToString(literal, base64_detail::LiteralLength(literal), options);
+}
+
+TEXT_TRANSFORM_DEMO_NODISCARD inline std::string Base64DecodeToString(const void* text,
+                                                                      std::size_t length,
+                                                                      Base64Options options = {}) {
+    std::string bytes;
+    Base64DecodeAppend(bytes, text, length, options);
+    return bytes;
+}
+template <typename Text, base64_detail::IfByteRange<Text> = 0>
+TEXT_TRANSFORM_DEMO_NODISCARD std::string Base64DecodeToString(const Text& text,
+                                                               Base64Options options = {}) {
+    return Base64DecodeToString(text.data(), text.size(), options);
+}
+template <std::size_t N>
+TEXT_TRANSFORM_DEMO_NODISCARD std::string Base64DecodeToString(const char (&literal)[N],
+                                                               Base64Options options = {}) {
+    return Base64DecodeToString(literal, base64_detail::LiteralLength(literal), options);
+}
+
+template <typename Byte = std::uint8_t>
+TEXT_TRANSFORM_DEMO_NODISCARD std::vector<Byte> Base64DecodeToVector(const void* text,
+                                                                     std::size_t length,
+                                                                     Base64Options options = {}) {
+    std::vector<Byte> bytes;
+    Base64DecodeAppend(bytes, text, length, options);
+    return bytes;
+}
+template <typename Byte = std::uint8_t, typename Text, base64_detail::IfByteRange<Text> = 0>
+TEXT_TRANSFORM_DEMO_NODISCARD std::vector<Byte> Base64DecodeToVector(const Text& text,
+                                                                     Base64Options options = {}) {
+    return Base64DecodeToVector<Byte>(text.data(), text.size(), options);
+}
+template <typename Byte = std::uint8_t, std::size_t N>
+TEXT_TRANSFORM_DEMO_NODISCARD std::vector<Byte> Base64DecodeToVector(const char (&literal)[N],
+                                                                     Base64Options options = {}) {
+    return Base64DecodeToVector<Byte>(literal, base64_detail::LiteralLength(literal), options);
+}
+
+template <typename Text, base64_detail::IfByteRange<Text> = 0>
+TEXT_TRANSFORM_DEMO_NODISCARD std::string Base64DecodeToStringUnchecked(const Text& text) {
+    return Base64DecodeToStringUnchecked(text.data(), text.size());
+}
+template <std::size_t N>
+TEXT_TRANSFORM_DEMO_NODISCARD std::string Base64DecodeToStringUnchecked(const char (&literal)[N]) {
+    return Base64DecodeToStringUnchecked(literal, base64_detail::LiteralLength(literal));
+}
+
+#if __cplusplus >= 201703L
+// The checked decoder's earlier name, kept for one version: it is
+// Base64DecodeToString.
+[[deprecated(
+    "Base64DecodeToString checks; use it")]] TEXT_TRANSFORM_DEMO_NODISCARD inline std::string
+Base64DecodeToStringChecked(std::string_view text, Base64Options options = {}) {
+    return Base64DecodeToString(text, options);
+}
+#endif
 
 }  // namespace text_transform_demo
 
-#endif
+#endif  // __cplusplus
 
 #endif  // TEXT_TRANSFORM_DEMO_BASE64_H

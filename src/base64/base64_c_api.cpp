@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: MIT
+// The C functions of the codec with options: each converts its arguments,
+// refuses a null pointer that comes with a length, and calls the C++
+// function.
+
+#include <cstddef>
+
+#include "base64_describe.h"
+#include "text_transform_demo/base64.h"
+#include "text_transform_demo/ttd_base64.h"
+
+namespace {
+
+namespace ttd = text_transform_demo;
+
+constexpr bool SameValue(ttd_base64_status c, ttd::Base64Status cpp) {
+    return static_cast<int>(c) == static_cast<int>(cpp);
+}
+static_assert(SameValue(TTD_BASE64_OK, ttd::Base64Status::kOk) &&
+                  SameValue(TTD_BASE64_INVALID_CHARACTER, ttd::Base64Status::kInvalidCharacter) &&
+                  SameValue(TTD_BASE64_INVALID_PADDING, ttd::Base64Status::kInvalidPadding) &&
+                  SameValue(TTD_BASE64_INVALID_LENGTH, ttd::Base64Status::kInvalidLength) &&
+                  SameValue(TTD_BASE64_NON_ZERO_PAD_BITS, ttd::Base64Status::kNonZeroPadBits) &&
+                  SameValue(TTD_BASE64_OUTPUT_TOO_SMALL, ttd::Base64Status::kOutputTooSmall) &&
+                  SameValue(TTD_BASE64_CHARACTER_AFTER_PADDING,
+                            ttd::Base64Status::kCharacterAfterPadding) &&
+                  SameValue(TTD_BASE64_NULL_POINTER, ttd::Base64Status::kNullPointer),
+              "the C statuses have the values of Base64Status");
+
+ttd::Base64Options OptionsOf(ttd_base64_options options) {
+    ttd::Base64Options converted;
+    converted.variant = options.variant == TTD_BASE64_URL ? ttd::Base64Variant::kUrl
+                                                          : ttd::Base64Variant::kStandard;
+    converted.padding = options.padding != 0;
+    converted.mode = options.mode == TTD_BASE64_FORGIVING ? ttd::Base64DecodeMode::kForgiving
+                                                          : ttd::Base64DecodeMode::kStrict;
+    return converted;
+}
+
+ttd_base64_result ResultOf(ttd::Base64DecodeResult result) {
+    return {static_cast<ttd_base64_status>(result.status), result.position, result.written};
+}
+
+ttd::Base64DecodeResult ResultOf(ttd_base64_result result) {
+    // A status that is none of the enumerators is described as unknown.
+    const auto status = static_cast<unsigned>(result.status);
+    const auto known = static_cast<unsigned>(TTD_BASE64_NULL_POINTER);
+    return {static_cast<ttd::Base64Status>(status <= known ? status : known + 1), result.position,
+            result.written};
+}
+
+// Whether a pointer is null although bytes are to be read or written there.
+bool NullWithLength(const void* pointer, std::size_t length) {
+    return pointer == nullptr && length > 0;
+}
+
+constexpr ttd_base64_result kNullPointer = {TTD_BASE64_NULL_POINTER, 0, 0};
+
+}  // namespace
+
+const ttd_base64_options ttd_base64_standard = {TTD_BASE64_STANDARD, 1, TTD_BASE64_STRICT};
+const ttd_base64_options ttd_base64_standard_unpadded = {TTD_BASE64_STANDARD, 0, TTD_BASE64_STRICT};
+const ttd_base64_options ttd_base64_url = {TTD_BASE64_URL, 1, TTD_BASE64_STRICT};
+const ttd_base64_options ttd_base64_url_unpadded = {TTD_BASE64_URL, 0, TTD_BASE64_STRICT};
+const ttd_base64_options ttd_base64_forgiving = {TTD_BASE64_STANDARD, 1, TTD_BASE64_FORGIVING};
+
+size_t ttd_base64_encoded_length(size_t src_len, ttd_base64_options options) noexcept {
+    return ttd::Base64EncodedLength(src_len, OptionsOf(options));
+}
+
+size_t ttd_base64_decoded_length_max(size_t src_len) noexcept {
+    return ttd::Base64DecodedLengthMax(src_len);
+}
+
+ttd_base64_result ttd_base64_encode(char* dest, size_t dest_capacity, const void* src,
+                                    size_t src_len, ttd_base64_options options) noexcept {
+    if (NullWithLength(src, src_len) || NullWithLength(dest, dest_capacity)) return kNullPointer;
+    const ttd::Base64Options converted = OptionsOf(options);
+    const std::size_t length = ttd::Base64EncodedLength(src_len, converted);
+    // SIZE_MAX, a text too long for any buffer, exceeds every capacity too.
+    if (length > dest_capacity) return {TTD_BASE64_OUTPUT_TOO_SMALL, 0, 0};
+    return {TTD_BASE64_OK, src_len, ttd::Base64EncodeTo(dest, src, src_len, converted)};
+}
+
+ttd_base64_result ttd_base64_decode(void* dest, size_t dest_capacity, const void* src,
+                                    size_t src_len, ttd_base64_options options) noexcept {
+    if (NullWithLength(src, src_len) || NullWithLength(dest, dest_capacity)) return kNullPointer;
+    return ResultOf(ttd::Base64DecodeTo(dest, dest_capacity, src, src_len, OptionsOf(options)));
+}
+
+const char* ttd_base64_status_text(ttd_base64_status status) noexcept {
+    return ttd::Base64StatusText(ResultOf(ttd_base64_result{status, 0, 0}).status);
+}
+
+size_t ttd_base64_describe(char* buffer, size_t capacity, ttd_base64_result result,
+                           const void* text, size_t text_length,
+                           ttd_base64_options options) noexcept {
+    if (NullWithLength(buffer, capacity)) capacity = 0;
+    return ttd::Base64Describe(buffer, capacity, ResultOf(result),
+                               static_cast<const unsigned char*>(text), text_length,
+                               OptionsOf(options), ttd::Base64Naming::kC);
+}

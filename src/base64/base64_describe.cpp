@@ -1,0 +1,171 @@
+// SPDX-License-Identifier: MIT
+// The words for a decoding result: a fixed text per status, and a line that
+// says where decoding stopped, what stands there and, where it helps, what
+// the caller may have meant.
+
+#include "base64_describe.h"
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstdio>
+
+#include "base64_paths.h"
+#include "text_transform_demo/base64.h"
+
+namespace text_transform_demo {
+
+namespace {
+
+// A line written as snprintf writes: as much as fits, always NUL-terminated
+// where there is room at all, and the length of the whole.
+class Line {
+public:
+    Line(char* buffer, std::size_t capacity) : buffer_(buffer), capacity_(capacity) {}
+
+    [[gnu::format(printf, 2, 3)]] void Add(const char* format, ...) {
+        va_list arguments;
+        va_start(arguments, format);
+        const bool room = length_ < capacity_;
+        const int added = std::vsnprintf(room ? buffer_ + length_ : nullptr,
+                                         room ? capacity_ - length_ : 0, format, arguments);
+        va_end(arguments);
+        if (added > 0) length_ += static_cast<std::size_t>(added);
+    }
+
+    std::size_t length() const { return length_; }
+
+private:
+    char* buffer_;
+    std::size_t capacity_;
+    std::size_t length_ = 0;
+};
+
+bool IsPrintable(unsigned char c) { return c >= 0x20 && c <= 0x7E; }
+
+bool IsWhitespace(unsigned char c) {
+    return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
+}
+
+// " 'c' (0xNN)", or " 0xNN" for a byte that does not print.
+void AddByte(Line& line, unsigned char c) {
+    if (IsPrintable(c)) {
+        line.Add(" '%c' (0x%02X)", c, c);
+    } else {
+        line.Add(" 0x%02X", c);
+    }
+}
+
+bool IsOfStandardAlphabetOnly(unsigned char c) { return c == '+' || c == '/'; }
+bool IsOfUrlAlphabetOnly(unsigned char c) { return c == '-' || c == '_'; }
+
+// A strict, padded text that ends in the middle of its last group: valid
+// with padding added, where its last letter holds no bits beyond the
+// group's bytes and no "=" was begun.
+bool LacksOnlyPadding(const unsigned char* text, std::size_t length, Base64Options options) {
+    const std::size_t letters = length % 4;
+    if (letters < 2) return false;
+    const bool url = options.variant == Base64Variant::kUrl;
+    int value = 0;
+    for (std::size_t n = length - letters; n < length; ++n) {
+        value = Base64ValueIn(text[n], url ? '-' : '+', url ? '_' : '/');
+        if (value < 0) return false;
+    }
+    const int unusedBits = letters == 2 ? 0xF : 0x3;
+    return (value & unusedBits) == 0;
+}
+
+void AddHint(Line& line, Base64DecodeResult result, const unsigned char* text,
+             std::size_t textLength, Base64Options options, Base64Naming naming) {
+    const bool cpp = naming == Base64Naming::kCpp;
+    const bool strict = options.mode != Base64DecodeMode::kForgiving;
+    const bool url = options.variant == Base64Variant::kUrl;
+    if (result.status == Base64Status::kInvalidLength) {
+        if (strict && options.padding && result.position == textLength &&
+            LacksOnlyPadding(text, textLength, options)) {
+            line.Add("; only its padding is missing: decode it with %s",
+                     cpp ? "Base64Options::padding = false" : "padding = 0");
+        }
+        return;
+    }
+    if (result.status != Base64Status::kInvalidCharacter || result.position >= textLength) return;
+    const unsigned char c = text[result.position];
+    if (!url && IsOfUrlAlphabetOnly(c)) {
+        line.Add("; '%c' is in the URL-safe alphabet (%s)", c,
+                 cpp ? "Base64Variant::kUrl" : "TTD_BASE64_URL");
+    } else if (url && IsOfStandardAlphabetOnly(c)) {
+        line.Add("; '%c' is in the standard alphabet (%s)", c,
+                 cpp ? "Base64Variant::kStandard" : "TTD_BASE64_STANDARD");
+    } else if (strict && IsWhitespace(c)) {
+        line.Add("; whitespace is skipped only in forgiving mode (%s)",
+                 cpp ? "Base64DecodeMode::kForgiving" : "TTD_BASE64_FORGIVING");
+    }
+}
+
+}  // namespace
+
+const char* Base64StatusText(Base64Status status) noexcept {
+    switch (status) {
+        case Base64Status::kOk:
+            return "no error";
+        case Base64Status::kInvalidCharacter:
+            return "a character outside the alphabet";
+        case Base64Status::kInvalidPadding:
+            return "\"=\" where none can stand";
+        case Base64Status::kInvalidLength:
+            return "the text ends inside a group";
+        case Base64Status::kNonZeroPadBits:
+            return "non-zero bits after the last byte";
+        case Base64Status::kOutputTooSmall:
+            return "no room for the next group";
+        case Base64Status::kCharacterAfterPadding:
+            return "a character after the padding";
+        case Base64Status::kNullPointer:
+            return "a null pointer with a non-zero length";
+    }
+    return "an unknown status";
+}
+
+std::size_t Base64Describe(char* buffer, std::size_t capacity, Base64DecodeResult result,
+                           const unsigned char* text, std::size_t textLength, Base64Options options,
+                           Base64Naming naming) noexcept {
+    Line line(buffer, capacity);
+    if (result.status == Base64Status::kOk) {
+        line.Add("%s", Base64StatusText(result.status));
+        return line.length();
+    }
+    if (text == nullptr) textLength = 0;
+    line.Add("Base64 decoding stopped at offset %zu: %s", result.position,
+             Base64StatusText(result.status));
+    switch (result.status) {
+        case Base64Status::kInvalidCharacter:
+        case Base64Status::kInvalidPadding:
+        case Base64Status::kCharacterAfterPadding:
+            if (result.position < textLength) {
+                line.Add(",");
+                AddByte(line, text[result.position]);
+            }
+            break;
+        case Base64Status::kNonZeroPadBits:
+            // The letter before the "=", or before the text's end: strict
+            // text has no whitespace.
+            if (result.position > 0 && result.position - 1 < textLength) {
+                line.Add(", in");
+                AddByte(line, text[result.position - 1]);
+                line.Add(" at offset %zu", result.position - 1);
+            }
+            break;
+        default:
+            break;
+    }
+    AddHint(line, result, text, textLength, options, naming);
+    return line.length();
+}
+
+std::size_t Base64DescribeError(char* buffer, std::size_t capacity, Base64DecodeResult result,
+                                const void* text, std::size_t textLength,
+                                Base64Options options) noexcept {
+    return Base64Describe(buffer, capacity, result, static_cast<const unsigned char*>(text),
+                          textLength, options, Base64Naming::kCpp);
+}
+
+}  // namespace text_transform_demo

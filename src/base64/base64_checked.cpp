@@ -495,9 +495,7 @@ Base64DecodeResult DecodeChoosingPath(unsigned char* dest, std::size_t destCapac
 // path; until then every input goes to the functions that choose. Plain
 // atomics, constant-initialised, as the path in base64.cpp is: threads that
 // race on the first use store the same choice, and any mix of old and new
-// values still calls a complete codec. The decoder's shorter texts go to
-// the scalar code's usual form inline (see DecodeShortText), below
-// decodeFrom.
+// values still calls a complete codec.
 // The checked decoder's masked block costs about as many instructions at
 // any length as the scalar code takes for 16 characters, and its chain of
 // dependent steps is longer: shorter texts go to the scalar code.
@@ -567,6 +565,12 @@ Base64DecodeResult Base64DecodeToScalar(unsigned char* dest, std::size_t destCap
     return DecodeUsualText(dest, destCapacity, src, srcLen, DecodeTablesFor(options));
 }
 
+std::size_t Base64DecodeUsualEnd(unsigned char* out, std::size_t room, const unsigned char* in,
+                                 std::size_t left, Base64Options options) noexcept {
+    const DecodeTables& tables = DecodeTablesFor(options);
+    return DecodeUsualEnd(tables.groups, in, left, tables.endBytes, out, room);
+}
+
 std::size_t Base64EncodedLength(std::size_t srcLen, Base64Options options) noexcept {
     const std::size_t groups = srcLen / 3;
     const std::size_t rest = srcLen % 3;
@@ -596,46 +600,21 @@ std::size_t Base64EncodeTo(char* dest, const void* src, std::size_t srcLen,
     return Base64EncodeToScalar(dest, bytes, srcLen, options);
 }
 
-// Texts of up to kNeonDecodeBlockChars go to the scalar code on AArch64.
-namespace {
-
-#ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
-bool IsShortText(std::size_t srcLen) { return srcLen < decodeFrom.load(std::memory_order_relaxed); }
-#elif defined(TEXT_TRANSFORM_DEMO_BASE64_NEON)
-bool IsShortText(std::size_t srcLen) { return srcLen <= std::size_t{kNeonDecodeBlockChars}; }
-#else
-bool IsShortText(std::size_t) { return true; }
-#endif
-
-// Every text that Base64DecodeTo does not decode inline: a long one on the
-// vector path, any other by the careful rules. One function, so that the
-// public one makes one call, after which only its result's address is
-// needed.
-[[gnu::noinline]] Base64DecodeResult DecodeOtherwise(unsigned char* dest, std::size_t destCapacity,
-                                                     const char* src, std::size_t srcLen,
-                                                     Base64Options options) {
+Base64DecodeResult Base64DecodeTo(void* dest, std::size_t destCapacity, const char* src,
+                                  std::size_t srcLen, Base64Options options) noexcept {
+    // Before the tests of length, so that an empty text returns at once.
     if (srcLen == 0) return {Base64Status::kOk, 0, 0};
+    auto* bytes = static_cast<unsigned char*>(dest);
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
     if (srcLen >= decodeFrom.load(std::memory_order_relaxed)) {
-        return decodeTo.load(std::memory_order_relaxed)(dest, destCapacity, src, srcLen, options);
+        return decodeTo.load(std::memory_order_relaxed)(bytes, destCapacity, src, srcLen, options);
     }
 #endif
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_NEON
     if (srcLen > std::size_t{kNeonDecodeBlockChars}) {
-        return Base64DecodeToNeon(dest, destCapacity, src, srcLen, options);
+        return Base64DecodeToNeon(bytes, destCapacity, src, srcLen, options);
     }
 #endif
-    return DecodeCarefully(dest, destCapacity, src, srcLen, DecodeTablesFor(options));
-}
-
-}  // namespace
-
-Base64DecodeResult Base64DecodeTo(void* dest, std::size_t destCapacity, const char* src,
-                                  std::size_t srcLen, Base64Options options) noexcept {
-    auto* bytes = static_cast<unsigned char*>(dest);
-    if (srcLen == 0 || !IsShortText(srcLen)) {
-        return DecodeOtherwise(bytes, destCapacity, src, srcLen, options);
-    }
     return DecodeUsualText(bytes, destCapacity, src, srcLen, DecodeTablesFor(options));
 }
 

@@ -163,15 +163,15 @@ constexpr DecodeTables kUrlUnpadded = DecodeTablesWith(kUrlClasses, false, false
 constexpr DecodeTables kUrlPadded = DecodeTablesWith(kUrlClasses, false, true);
 constexpr DecodeTables kUrlForgiving = DecodeTablesWith(kUrlClasses, true, true);
 
-// By alphabet (standard, URL), mode (strict, forgiving) and padding.
-constexpr const DecodeTables* kDecodeTablesOf[2][2][2] = {
-    {{&kStandardUnpadded, &kStandardPadded}, {&kStandardForgiving, &kStandardForgiving}},
-    {{&kUrlUnpadded, &kUrlPadded}, {&kUrlForgiving, &kUrlForgiving}}};
-
+// Tests rather than an index into a table of the six: with the options in
+// memory, as GCC keeps them, the index takes more instructions.
 inline const DecodeTables& DecodeTablesFor(Base64Options options) {
     const bool url = options.variant == Base64Variant::kUrl;
-    const bool forgiving = options.mode == Base64DecodeMode::kForgiving;
-    return *kDecodeTablesOf[url][forgiving][options.padding];
+    if (options.mode != Base64DecodeMode::kForgiving) {
+        if (url) return options.padding ? kUrlPadded : kUrlUnpadded;
+        return options.padding ? kStandardPadded : kStandardUnpadded;
+    }
+    return url ? kUrlForgiving : kStandardForgiving;
 }
 
 // Where decoding stands: the text and the next character to read, the
@@ -356,9 +356,10 @@ constexpr std::size_t kNotUsual = static_cast<std::size_t>(-1);
 [[gnu::always_inline]] inline std::uint32_t LastGroupBits(const GroupTables& tables,
                                                           const unsigned char* in,
                                                           std::size_t left) {
-    const std::uint32_t third = left > 2 ? tables.at[2][in[2]] : kCutThird;
-    const std::uint32_t fourth = left > 3 ? tables.at[3][in[3]] : kCutFourth;
-    return tables.at[0][in[0]] | tables.at[1][in[1]] | third | fourth;
+    std::uint32_t bits = tables.at[0][in[0]] | tables.at[1][in[1]];
+    bits |= left > 2 ? tables.at[2][in[2]] : kCutThird;
+    bits |= left > 3 ? tables.at[3][in[3]] : kCutFourth;
+    return bits;
 }
 
 // How many bytes the last group `bits` gives as a usual end, by the

@@ -193,9 +193,9 @@ TEST_F(Base64CheckedPathsTest, DecodersAgreeOnValidTextOfEveryLength) {
 
 // Each byte that is not an alphabet character of the variant ("=" and
 // whitespace among them), at each place of short texts of one block and of
-// two overlapping ones (36, 43 or 44, and 54 or 56 characters), and of texts around one
-// and two rounds of 64 characters; and each character filling a group and a
-// whole round.
+// two overlapping ones (36, 43 or 44, and 54 or 56 characters), and of texts
+// around one and two rounds of 64 characters; and each character filling a
+// group and a whole round.
 TEST_F(Base64CheckedPathsTest, DecodersAgreeOnEveryOtherByteAnywhere) {
     for (const Base64Options& options : kOptionSets) {
         const std::string alphabet =

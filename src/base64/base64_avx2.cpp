@@ -842,9 +842,6 @@ TEXT_TRANSFORM_DEMO_AVX2 Base64DecodeResult DecodeShortText(unsigned char* dest,
     return Base64DecodeToScalar(dest, destCapacity, src, srcLen, options);
 }
 
-// The longest text that DecodeShortText takes.
-constexpr std::size_t kShortTextChars = 2 * kAvx2DecodeBlockChars;
-
 }  // namespace
 
 TEXT_TRANSFORM_DEMO_AVX2 char* Base64EncodeAvx2(char* dest, const unsigned char* src, int srcLen) {
@@ -908,15 +905,16 @@ TEXT_TRANSFORM_DEMO_AVX2 Base64DecodeResult Base64DecodeToAvx2(unsigned char* de
     if (srcLen < std::size_t{4} * kAvx2DecodeMinGroups) {
         return Base64DecodeToScalar(dest, destCapacity, src, srcLen, options);
     }
-    if (srcLen <= kShortTextChars) {
-        return options.variant == Base64Variant::kUrl
-                   ? DecodeShortText<Base64Variant::kUrl>(dest, destCapacity, src, srcLen, options)
-                   : DecodeShortText<Base64Variant::kStandard>(dest, destCapacity, src, srcLen,
-                                                               options);
+    const bool url = options.variant == Base64Variant::kUrl;
+    // Texts of up to two blocks go to DecodeShortText.
+    if (srcLen > std::size_t{2} * kAvx2DecodeBlockChars) {
+        return url ? DecodeChecked<Base64Variant::kUrl>(dest, destCapacity, src, srcLen, options)
+                   : DecodeChecked<Base64Variant::kStandard>(dest, destCapacity, src, srcLen,
+                                                             options);
     }
-    return options.variant == Base64Variant::kUrl
-               ? DecodeChecked<Base64Variant::kUrl>(dest, destCapacity, src, srcLen, options)
-               : DecodeChecked<Base64Variant::kStandard>(dest, destCapacity, src, srcLen, options);
+    return url ? DecodeShortText<Base64Variant::kUrl>(dest, destCapacity, src, srcLen, options)
+               : DecodeShortText<Base64Variant::kStandard>(dest, destCapacity, src, srcLen,
+                                                           options);
 }
 
 }  // namespace text_transform_demo

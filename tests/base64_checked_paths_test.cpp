@@ -192,13 +192,15 @@ TEST_F(Base64CheckedPathsTest, DecodersAgreeOnValidTextOfEveryLength) {
 }
 
 // Each byte that is not an alphabet character of the variant ("=" and
-// whitespace among them), at each place of texts around one and two rounds
-// of 64 characters; and each character filling a group and a whole round.
+// whitespace among them), at each place of short texts of one block and of
+// two overlapping ones (36, 43 or 44, and 54 or 56 characters), and of texts
+// around one and two rounds of 64 characters; and each character filling a
+// group and a whole round.
 TEST_F(Base64CheckedPathsTest, DecodersAgreeOnEveryOtherByteAnywhere) {
     for (const Base64Options& options : kOptionSets) {
         const std::string alphabet =
             options.variant == Base64Variant::kUrl ? ttd::kBase64UrlAlphabet : Base64Alphabet;
-        for (std::size_t length : {47u, 48u, 72u, 96u, 99u}) {
+        for (std::size_t length : {27u, 32u, 40u, 47u, 48u, 72u, 96u, 99u}) {
             const std::string text = TextOf(RandomBytes(random_, length), options);
             for (int byte = 0; byte < 256; ++byte) {
                 if (alphabet.find(static_cast<char>(byte)) != std::string::npos) continue;

@@ -783,17 +783,20 @@ TEXT_TRANSFORM_DEMO_AVX2 Base64DecodeResult DecodeChecked(unsigned char* dest,
                                                           Base64Options options) {
     const auto* text = reinterpret_cast<const unsigned char*>(src);
     CheckedCursor at{text, dest, srcLen, destCapacity};
+    // The rounds leave at least the text's last character, so that the tail
+    // sees any padding.
     const std::size_t rounds =
-        std::min(at.chars / (4 * kCheckedRoundGroups), at.room / (3 * kCheckedRoundGroups));
+        std::min((srcLen - 1) / (4 * kCheckedRoundGroups), at.room / (3 * kCheckedRoundGroups));
     const std::size_t done = rounds > 0 ? DecodeCheckedRounds<kVariant>(at.out, at.in, rounds) : 0;
     at.Advance(kCheckedRoundGroups * done);
     if (done < rounds && options.mode == Base64DecodeMode::kForgiving) {
         return DecodeForgivingRest<Avx2Checked<kVariant>>(at, text, dest, options);
     }
     if (done == rounds) DecodeCleanTail<kVariant>(at, srcLen);
-    // Whole groups of alphabet characters alone are a valid text in every
-    // mode.
-    if (at.chars == 0) return {Base64Status::kOk, srcLen, static_cast<std::size_t>(at.out - dest)};
+    const std::size_t end = Base64DecodeUsualEnd(at.out, at.room, at.in, at.chars, options);
+    if (end != static_cast<std::size_t>(-1)) {
+        return {Base64Status::kOk, srcLen, static_cast<std::size_t>(at.out - dest) + end};
+    }
     // The rest starts on a group: the scalar code goes on from there as if it
     // had decoded the text before it itself.
     Base64DecodeResult rest = Base64DecodeToScalar(
@@ -801,6 +804,42 @@ TEXT_TRANSFORM_DEMO_AVX2 Base64DecodeResult DecodeChecked(unsigned char* dest,
     rest.position += static_cast<std::size_t>(at.in - text);
     rest.written += static_cast<std::size_t>(at.out - dest);
     return rest;
+}
+
+// A text of at most two blocks and its last group, from kAvx2DecodeMinGroups
+// groups on: the blocks are the first 32 characters and the 32 before the
+// last group, which may overlap; both are tested with one alphabet test,
+// and the last group goes to the usual end of a valid text. Anything else,
+// from the start, to the scalar code, which then writes again the bytes of
+// the blocks unchanged: they are whole groups of letters, which it decodes
+// too.
+template <Base64Variant kVariant>
+TEXT_TRANSFORM_DEMO_AVX2 Base64DecodeResult DecodeShortText(unsigned char* dest,
+                                                            std::size_t destCapacity,
+                                                            const char* src, std::size_t srcLen,
+                                                            Base64Options options) {
+    const auto* text = reinterpret_cast<const unsigned char*>(src);
+    const std::size_t groups = (srcLen - 1) / 4;  // before the last one
+    const std::size_t written = 3 * groups;
+    if (written <= destCapacity) {
+        const std::size_t back = groups - kBlockGroups;  // where the second block starts
+        const __m256i first = LoadChars(text);
+        __m256i marks = OutsideAlphabet<kVariant>(first);
+        // A text of one block and its last group needs no second block.
+        const __m256i second = back > 0 ? LoadChars(text + 4 * back) : first;
+        if (back > 0) marks = _mm256_or_si256(marks, OutsideAlphabet<kVariant>(second));
+        if (NoneMarked(marks)) {
+            StoreBytesExactly<kVariant>(dest, first);
+            if (back > 0) StoreBytesExactly<kVariant>(dest + 3 * back, second);
+            const std::size_t end =
+                Base64DecodeUsualEnd(dest + written, destCapacity - written, text + 4 * groups,
+                                     srcLen - 4 * groups, options);
+            if (end != static_cast<std::size_t>(-1)) {
+                return {Base64Status::kOk, srcLen, written + end};
+            }
+        }
+    }
+    return Base64DecodeToScalar(dest, destCapacity, src, srcLen, options);
 }
 
 }  // namespace
@@ -866,9 +905,16 @@ TEXT_TRANSFORM_DEMO_AVX2 Base64DecodeResult Base64DecodeToAvx2(unsigned char* de
     if (srcLen < std::size_t{4} * kAvx2DecodeMinGroups) {
         return Base64DecodeToScalar(dest, destCapacity, src, srcLen, options);
     }
-    return options.variant == Base64Variant::kUrl
-               ? DecodeChecked<Base64Variant::kUrl>(dest, destCapacity, src, srcLen, options)
-               : DecodeChecked<Base64Variant::kStandard>(dest, destCapacity, src, srcLen, options);
+    const bool url = options.variant == Base64Variant::kUrl;
+    // Texts of up to two blocks go to DecodeShortText.
+    if (srcLen > std::size_t{2} * kAvx2DecodeBlockChars) {
+        return url ? DecodeChecked<Base64Variant::kUrl>(dest, destCapacity, src, srcLen, options)
+                   : DecodeChecked<Base64Variant::kStandard>(dest, destCapacity, src, srcLen,
+                                                             options);
+    }
+    return url ? DecodeShortText<Base64Variant::kUrl>(dest, destCapacity, src, srcLen, options)
+               : DecodeShortText<Base64Variant::kStandard>(dest, destCapacity, src, srcLen,
+                                                           options);
 }
 
 }  // namespace text_transform_demo

@@ -22,7 +22,7 @@ struct decoder_case {
 };
 
 /* A literal and its length, NULs inside it included. */
-#define TTD_CASE_BYTES(literal) literal, sizeof literal - 1
+#define TTD_CASE_BYTES(literal) literal, sizeof(literal) - 1
 
 #define TTD_STRICT &ttd_base64_standard
 #define TTD_UNPADDED &ttd_base64_standard_unpadded

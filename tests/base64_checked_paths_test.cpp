@@ -128,12 +128,19 @@ std::string TextOf(const std::string& bytes, const Base64Options& options) {
     return text;
 }
 
-std::string Wrapped(const std::string& text, std::size_t line, const std::string& lineBreak) {
-    std::string wrapped;
-    for (std::size_t at = 0; at < text.size(); at += line) {
+// `text` in lines of `line` letters but the first, of `firstLine`, each
+// ended by `lineBreak`.
+std::string Wrapped(const std::string& text, std::size_t firstLine, std::size_t line,
+                    const std::string& lineBreak) {
+    std::string wrapped = text.substr(0, firstLine) + lineBreak;
+    for (std::size_t at = firstLine; at < text.size(); at += line) {
         wrapped += text.substr(at, line) + lineBreak;
     }
     return wrapped;
+}
+
+std::string Wrapped(const std::string& text, std::size_t line, const std::string& lineBreak) {
+    return Wrapped(text, line, line, lineBreak);
 }
 
 class Base64CheckedPathsTest : public ::testing::Test {
@@ -261,6 +268,75 @@ TEST_F(Base64CheckedPathsTest, DecodersAgreeOnWrappedTextOfEveryShape) {
                     break;
             }
             ExpectDecodersAgreeAtEveryRoom(changed, forgiving);
+        }
+    }
+}
+
+// The shapes of wrapped text that the vector paths learn, as the letters of
+// its first line and of each line after it: whole groups and not, one window
+// long and longer; and lines of a window after a first line shorter than a
+// window or longer, by each remainder modulo 4, which leaves the windows off
+// a group's start.
+struct LineShape {
+    std::size_t firstLine;
+    std::size_t line;
+};
+
+const LineShape kLearntShapes[] = {
+    {64, 64}, {68, 68}, {72, 72}, {76, 76}, {80, 80}, {100, 100}, {33, 64}, {34, 64},
+    {35, 64}, {36, 64}, {97, 64}, {98, 64}, {99, 64}, {100, 64},  {33, 76}, {35, 76},
+};
+
+// LF, CR LF, one other whitespace character, and runs of spaces, one that
+// fills a word's second half in part and one that fills the word.
+const std::string kLearntBreaks[] = {"\n", "\r\n", "\t", "     ", "        "};
+
+const std::string kWhitespace = "\t\n\f\r ";
+
+// What may stand in a break in place of its byte `byte`: a character outside
+// the alphabet, the byte with its top bit set (the same to a look-up of 7
+// bits), each other whitespace character, and a letter.
+std::string StandIns(char byte) {
+    std::string standIns = {'@', static_cast<char>(byte | 0x80)};
+    for (char space : kWhitespace) {
+        if (space != byte) standIns += space;
+    }
+    return standIns + 'A';
+}
+
+// Texts of many equal lines, after a first line of the same length or not,
+// with one break unlike the others once: one of its bytes replaced, or the
+// line before it a letter longer or shorter; in the first breaks, which the
+// vector paths learn the lines from, in the next few, and late in the text.
+TEST_F(Base64CheckedPathsTest, DecodersAgreeWhereOneBreakIsUnlikeTheOthers) {
+    const Base64Options forgiving =
+        OptionsOf(Base64Variant::kStandard, true, Base64DecodeMode::kForgiving);
+    const std::string text = TextOf(RandomBytes(random_, 600), forgiving);
+    const std::size_t room = ttd::Base64DecodedLengthMax(text.size());
+    for (const LineShape& shape : kLearntShapes) {
+        const std::size_t lines = 1 + (text.size() - shape.firstLine + shape.line - 1) / shape.line;
+        for (const std::string& lineBreak : kLearntBreaks) {
+            const std::string wrapped = Wrapped(text, shape.firstLine, shape.line, lineBreak);
+            for (std::size_t k : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{4},
+                                  std::size_t{5}, lines - 1}) {
+                SCOPED_TRACE("lines of " + std::to_string(shape.line) + " after one of " +
+                             std::to_string(shape.firstLine) + ", break " + std::to_string(k) +
+                             " of " + std::to_string(lineBreak.size()) + " characters");
+                // Where the k-th break starts.
+                const std::size_t at = shape.firstLine + (k - 1) * (shape.line + lineBreak.size());
+                for (std::size_t byte = 0; byte < lineBreak.size(); ++byte) {
+                    for (char standIn : StandIns(lineBreak[byte])) {
+                        std::string changed = wrapped;
+                        changed[at + byte] = standIn;
+                        ExpectDecodersAgree(changed, room, forgiving);
+                    }
+                }
+                std::string longer = wrapped;
+                ExpectDecodersAgree(longer.insert(at, 1, 'A'), room, forgiving);
+                std::string shorter = wrapped;
+                ExpectDecodersAgree(shorter.erase(at - 1, 1), room, forgiving);
+            }
+            if (HasFailure()) return;
         }
     }
 }

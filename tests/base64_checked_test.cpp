@@ -220,6 +220,29 @@ const Case kCases[] = {
     {"PDw_Pz8+", kUrlForgiving, Base64Status::kInvalidCharacter, 7, "<<?"},
     {"-_8", kUrlStrictUnpadded, Base64Status::kOk, 3, "\xFB\xFF"},
     {"-_8=", kUrlStrictUnpadded, Base64Status::kInvalidPadding, 3, ""},
+    // After the padding, a character of the variant's alphabet, of the values
+    // 0, 61, 62 and 63, is padding out of place; one of the other variant's
+    // is a character outside the alphabet.
+    {"QQ==A", kStrict, Base64Status::kInvalidPadding, 4, "A"},
+    {"QQ==9", kStrict, Base64Status::kInvalidPadding, 4, "A"},
+    {"QQ==+", kStrict, Base64Status::kInvalidPadding, 4, "A"},
+    {"QQ==/", kStrict, Base64Status::kInvalidPadding, 4, "A"},
+    {"QQ==_", kStrict, Base64Status::kInvalidCharacter, 4, "A"},
+    {"QQ==A", kUrlStrict, Base64Status::kInvalidPadding, 4, "A"},
+    {"QQ==9", kUrlStrict, Base64Status::kInvalidPadding, 4, "A"},
+    {"QQ==-", kUrlStrict, Base64Status::kInvalidPadding, 4, "A"},
+    {"QQ==_", kUrlStrict, Base64Status::kInvalidPadding, 4, "A"},
+    {"QQ==/", kUrlStrict, Base64Status::kInvalidCharacter, 4, "A"},
+    {"QQ== A", kForgiving, Base64Status::kInvalidPadding, 5, "A"},
+    {"QQ== 9", kForgiving, Base64Status::kInvalidPadding, 5, "A"},
+    {"QQ== +", kForgiving, Base64Status::kInvalidPadding, 5, "A"},
+    {"QQ== /", kForgiving, Base64Status::kInvalidPadding, 5, "A"},
+    {"QQ== -", kForgiving, Base64Status::kInvalidCharacter, 5, "A"},
+    {"QQ== A", kUrlForgiving, Base64Status::kInvalidPadding, 5, "A"},
+    {"QQ== 9", kUrlForgiving, Base64Status::kInvalidPadding, 5, "A"},
+    {"QQ== -", kUrlForgiving, Base64Status::kInvalidPadding, 5, "A"},
+    {"QQ== _", kUrlForgiving, Base64Status::kInvalidPadding, 5, "A"},
+    {"QQ== +", kUrlForgiving, Base64Status::kInvalidCharacter, 5, "A"},
 };
 
 TEST(Base64CheckedTest, DecoderGivesTheWorkedStatusPositionAndBytes) {

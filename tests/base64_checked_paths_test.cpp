@@ -261,7 +261,7 @@ const std::string kLearntBreaks[] = {"\n", "\r\n", " ", "     ", "        "};
 // and past the 96 that a line of three 32-letter blocks holds, some long
 // enough for several rounds of four lines, each break of one to nine whitespace characters, a
 // last line of every length; then each break, letter and stray character moved, added or taken
-// away.
+// away; then lines after a first line of another length.
 TEST_F(Base64CheckedPathsTest, DecodersAgreeOnWrappedTextOfEveryShape) {
     const Base64Options forgiving =
         OptionsOf(Base64Variant::kStandard, true, Base64DecodeMode::kForgiving);
@@ -300,6 +300,20 @@ TEST_F(Base64CheckedPathsTest, DecodersAgreeOnWrappedTextOfEveryShape) {
                     break;
             }
             ExpectDecodersAgreeAtEveryRoom(changed, forgiving);
+        }
+    }
+    // Lines after a first line of another length, in every room.
+    for (const LineShape& shape : kLineShapes) {
+        if (shape.firstLine == shape.line) continue;
+        const std::string bytes = RandomBytes(random_, 500);
+        for (const std::string& lineBreak : breaks) {
+            for (const Base64Options& options : {forgiving, url}) {
+                const std::string text =
+                    Wrapped(TextOf(bytes, options), shape.firstLine, shape.line, lineBreak);
+                ExpectDecodersAgreeAtRoomsAcrossTheText(text, options);
+                ExpectDecodersAgreeAtRoomsAcrossTheText(
+                    text.substr(0, text.size() - lineBreak.size()), options);
+            }
         }
     }
 }
@@ -348,8 +362,9 @@ TEST_F(Base64CheckedPathsTest, DecodersAgreeWhereBreaksAreUnlikeTheOthers) {
                     for (std::size_t byte : ends) {
                         for (char standIn : StandIns(lineBreak[byte])) {
                             std::string changed = wrapped;
-                            for (std::size_t n = 0; n < run; ++n)
+                            for (std::size_t n = 0; n < run; ++n) {
                                 changed[at + n * stride + byte] = standIn;
+                            }
                             ExpectDecodersAgree(changed, room, forgiving);
                         }
                     }

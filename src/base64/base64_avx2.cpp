@@ -430,8 +430,8 @@ TEXT_TRANSFORM_DEMO_AVX2 void DecodeCleanTail(CheckedCursor& at, std::size_t src
     }
 }
 
-// A mask of lanes from `split` on, as 0xFF, over two vectors: the first
-// from kFromSplit + 64 - split, the second from kFromSplit + 96 - split.
+// The blend masks of the windows that step over a break: 0xFF in the lanes
+// from the window's split on.
 alignas(64) constexpr unsigned char kFromSplit[128] = {
     0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
     0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
@@ -443,12 +443,41 @@ alignas(64) constexpr unsigned char kFromSplit[128] = {
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
 };
 
-// The 32 characters from `in` up to the lane `split`, and from there on the
-// ones `skip` characters further.
-TEXT_TRANSFORM_DEMO_AVX2 __m256i StepOver(const unsigned char* in, std::size_t skip,
-                                          const unsigned char* fromSplit) {
-    const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fromSplit));
-    return _mm256_blendv_epi8(LoadChars(in), LoadChars(in + skip), after);
+// A window's 64 lanes are two vectors of this many characters.
+constexpr std::size_t kHalfWindow = kAvx2DecodeBlockChars;
+
+// Where in kFromSplit the mask of a window split at `split` (0 to
+// kWindowLetters) starts for its half from its lane `lane` (0 or
+// kHalfWindow) on.
+constexpr std::size_t FromSplitStart(std::size_t split, std::size_t lane) {
+    return kWindowLetters + lane - split;
+}
+
+// Whether, for every split and half, that mask lies inside kFromSplit and
+// marks exactly the half's lanes from the split on: the compiler checks it,
+// so no window reads its mask from outside the table.
+constexpr bool FromSplitMasksLieInTheirTable() {
+    for (std::size_t split = 0; split <= kWindowLetters; ++split) {
+        for (std::size_t lane = 0; lane < kWindowLetters; lane += kHalfWindow) {
+            const std::size_t start = FromSplitStart(split, lane);
+            if (start > sizeof kFromSplit - kHalfWindow) return false;
+            for (std::size_t n = 0; n < kHalfWindow; ++n) {
+                if ((kFromSplit[start + n] == 0xFF) != (lane + n >= split)) return false;
+            }
+        }
+    }
+    return true;
+}
+static_assert(FromSplitMasksLieInTheirTable(), "a window's blend mask would leave kFromSplit");
+
+// The half of a window at `in` from its lane `lane` on (0 or kHalfWindow):
+// the characters before its lane `split` (0 to kWindowLetters) from `in`,
+// and those from the split on `skip` characters further.
+TEXT_TRANSFORM_DEMO_AVX2 __m256i StepOver(const unsigned char* in, std::size_t lane,
+                                          std::size_t skip, std::size_t split) {
+    const __m256i after = _mm256_loadu_si256(
+        reinterpret_cast<const __m256i*>(kFromSplit + FromSplitStart(split, lane)));
+    return _mm256_blendv_epi8(LoadChars(in + lane), LoadChars(in + lane + skip), after);
 }
 
 // The checked decoder's steps on this path, for the ones it shares with the
@@ -500,8 +529,8 @@ struct Avx2Checked {
             const std::size_t split = std::min(toBreak, kWindowLetters);
             const std::size_t skip = lines.breakLength & breaks;
             const std::uint64_t checked = lines.breakMask & breaks;
-            const __m256i first = StepOver(in, skip, kFromSplit + 64 - split);
-            const __m256i second = StepOver(in + 32, skip, kFromSplit + 96 - split);
+            const __m256i first = StepOver(in, 0, skip, split);
+            const __m256i second = StepOver(in, kHalfWindow, skip, split);
             std::uint64_t skipped;
             std::memcpy(&skipped, in + split, sizeof skipped);
             const bool breakHolds = ((skipped ^ lines.breakBytes) & checked) == 0;

@@ -27,13 +27,29 @@ static_assert(SameValue(TTD_BASE64_OK, ttd::Base64Status::kOk) &&
                   SameValue(TTD_BASE64_NULL_POINTER, ttd::Base64Status::kNullPointer),
               "the C statuses have the values of Base64Status");
 
+ttd::Base64DecodeMode ModeOf(ttd_base64_mode mode) {
+    switch (mode) {
+        case TTD_BASE64_FORGIVING:
+            return ttd::Base64DecodeMode::kForgiving;
+        case TTD_BASE64_LINE_BREAKS:
+            return ttd::Base64DecodeMode::kLineBreaks;
+        case TTD_BASE64_IGNORE_GARBAGE:
+            return ttd::Base64DecodeMode::kIgnoreGarbage;
+        case TTD_BASE64_STRICT:
+            break;
+    }
+    return ttd::Base64DecodeMode::kStrict;
+}
+
 ttd::Base64Options OptionsOf(ttd_base64_options options) {
     ttd::Base64Options converted;
     converted.variant = options.variant == TTD_BASE64_URL ? ttd::Base64Variant::kUrl
                                                           : ttd::Base64Variant::kStandard;
     converted.padding = options.padding != 0;
-    converted.mode = options.mode == TTD_BASE64_FORGIVING ? ttd::Base64DecodeMode::kForgiving
-                                                          : ttd::Base64DecodeMode::kStrict;
+    converted.mode = ModeOf(options.mode);
+    converted.lineLength = options.line_length;
+    converted.lineEnd =
+        options.line_end == TTD_BASE64_CRLF ? ttd::Base64LineEnd::kCrlf : ttd::Base64LineEnd::kLf;
     return converted;
 }
 
@@ -58,11 +74,15 @@ constexpr ttd_base64_result kNullPointer = {TTD_BASE64_NULL_POINTER, 0, 0};
 
 }  // namespace
 
-const ttd_base64_options ttd_base64_standard = {TTD_BASE64_STANDARD, 1, TTD_BASE64_STRICT};
-const ttd_base64_options ttd_base64_standard_unpadded = {TTD_BASE64_STANDARD, 0, TTD_BASE64_STRICT};
-const ttd_base64_options ttd_base64_url = {TTD_BASE64_URL, 1, TTD_BASE64_STRICT};
-const ttd_base64_options ttd_base64_url_unpadded = {TTD_BASE64_URL, 0, TTD_BASE64_STRICT};
-const ttd_base64_options ttd_base64_forgiving = {TTD_BASE64_STANDARD, 1, TTD_BASE64_FORGIVING};
+const ttd_base64_options ttd_base64_standard = {TTD_BASE64_STANDARD, 1, TTD_BASE64_STRICT, 0,
+                                                TTD_BASE64_LF};
+const ttd_base64_options ttd_base64_standard_unpadded = {TTD_BASE64_STANDARD, 0, TTD_BASE64_STRICT,
+                                                         0, TTD_BASE64_LF};
+const ttd_base64_options ttd_base64_url = {TTD_BASE64_URL, 1, TTD_BASE64_STRICT, 0, TTD_BASE64_LF};
+const ttd_base64_options ttd_base64_url_unpadded = {TTD_BASE64_URL, 0, TTD_BASE64_STRICT, 0,
+                                                    TTD_BASE64_LF};
+const ttd_base64_options ttd_base64_forgiving = {TTD_BASE64_STANDARD, 1, TTD_BASE64_FORGIVING, 0,
+                                                 TTD_BASE64_LF};
 
 size_t ttd_base64_encoded_length(size_t src_len, ttd_base64_options options) noexcept {
     return ttd::Base64EncodedLength(src_len, OptionsOf(options));

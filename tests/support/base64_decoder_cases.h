@@ -30,7 +30,8 @@ struct decoder_case {
 #define TTD_URL &ttd_base64_url
 #define TTD_URL_UNPADDED &ttd_base64_url_unpadded
 
-static const ttd_base64_options ttd_url_forgiving = {TTD_BASE64_URL, 1, TTD_BASE64_FORGIVING};
+static const ttd_base64_options ttd_url_forgiving = {TTD_BASE64_URL, 1, TTD_BASE64_FORGIVING, 0,
+                                                     TTD_BASE64_LF};
 
 static const struct decoder_case kDecoderCases[] = {
     /* Strict, padded. */

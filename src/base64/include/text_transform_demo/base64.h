@@ -107,7 +107,13 @@ namespace text_transform_demo {
 enum class Base64Variant : unsigned char { kStandard, kUrl };
 
 // How Base64DecodeTo reads a text; both are described there.
-enum class Base64DecodeMode : unsigned char { kStrict, kForgiving };
+// kStrict: RFC 4648's canonical text. kForgiving: browsers' atob().
+// kLineBreaks: what coreutils' "base64 -d" reads. kIgnoreGarbage: the same
+// with every byte outside the alphabet dropped first, "base64 -d -i".
+enum class Base64DecodeMode : unsigned char { kStrict, kForgiving, kLineBreaks, kIgnoreGarbage };
+
+// What ends each line of wrapped text: LF, or CR LF.
+enum class Base64LineEnd : unsigned char { kLf, kCrlf };
 
 // The options of every function of the codec with options. The defaults are
 // RFC 4648's canonical form, kBase64Standard below. An aggregate from C++14
@@ -117,10 +123,16 @@ struct Base64Options {
     Base64Variant variant = Base64Variant::kStandard;
     // Encoding writes "=" to fill the last group to four characters (true) or
     // leaves the group short (false). Strict decoding requires that padding
-    // (true) or refuses any "=" (false); forgiving decoding ignores this.
+    // (true) or refuses any "=" (false); the other modes ignore this.
     bool padding = true;
     // Decoding only.
     Base64DecodeMode mode = Base64DecodeMode::kStrict;
+    // Encoding only: 0 writes the text as one line without a line end; any
+    // other length cuts it into lines of that many characters, each followed
+    // by `lineEnd`, and so is the last, shorter one, as coreutils' base64
+    // writes. An empty text has no line.
+    std::size_t lineLength = 0;
+    Base64LineEnd lineEnd = Base64LineEnd::kLf;
 };
 
 // The options users ask for by name, as functions in every C++ version, so
@@ -199,11 +211,12 @@ struct Base64DecodeResult {
     std::size_t written;
 };
 
-// The number of characters Base64EncodeTo writes for `srcLen` bytes:
-// 4 * ceil(srcLen / 3) with padding, ceil(4 * srcLen / 3) without. Where that
-// number would be SIZE_MAX or more, returns SIZE_MAX: no buffer can be that
-// large, so a caller that allocates what this returns fails there. Only
-// `options.padding` matters.
+// The number of characters Base64EncodeTo writes for `srcLen` bytes: the
+// text, 4 * ceil(srcLen / 3) characters with padding, ceil(4 * srcLen / 3)
+// without, and with a `lineLength` one line end (1 or 2 characters) for each
+// started line of it. Where that number would be SIZE_MAX or more, returns
+// SIZE_MAX: no buffer can be that large, so a caller that allocates what this
+// returns fails there. `options.mode` plays no part.
 TEXT_TRANSFORM_DEMO_NODISCARD TEXT_TRANSFORM_DEMO_API std::size_t Base64EncodedLength(
     std::size_t srcLen, Base64Options options = {}) noexcept;
 
@@ -215,7 +228,8 @@ TEXT_TRANSFORM_DEMO_NODISCARD TEXT_TRANSFORM_DEMO_API std::size_t Base64DecodedL
     std::size_t srcLen) noexcept;
 
 // Writes the Base64 text of the `srcLen` bytes at `src` to `dest`, in the
-// alphabet of `options.variant`, with "=" padding if `options.padding`, and
+// alphabet of `options.variant`, with "=" padding if `options.padding`, in
+// lines of `options.lineLength` with their line ends where that is not 0, and
 // returns its length, Base64EncodedLength(srcLen, options). It writes exactly
 // those characters: no NUL, and nothing beyond them. It reads exactly the
 // `srcLen` bytes; NUL bytes among them are data. `options.mode` plays no part.
@@ -241,6 +255,17 @@ TEXT_TRANSFORM_DEMO_API std::size_t Base64EncodeTo(char* dest, const void* src, 
 // at all and a length whose remainder by 4 is not 1. The bits that the last
 // group's last character holds beyond its bytes must be zero (section 3.5).
 //
+// Line-breaks mode reads what coreutils' "base64 -d" reads, in the alphabet
+// of `options.variant`: LF is skipped wherever it stands; every other byte
+// outside the alphabet and "=" is an error, CR and space included. The rest
+// is read as groups of four letters, three letters and "=", or two letters
+// and "=="; a group's padding may be followed by more groups, so that
+// encodings put one after another decode ("QQ==QUJD" gives 41 41 42 43); the
+// bits beyond a last group's bytes are not checked; a text that ends inside a
+// group is an error. Ignore-garbage mode ("base64 -d -i") first drops every
+// byte outside the alphabet and "=", then reads the rest so. In both,
+// `options.padding` plays no part.
+//
 // Forgiving mode is the "forgiving-base64 decode" of the WHATWG Infra
 // Standard, which browsers' atob() runs, in the alphabet of
 // `options.variant`: ASCII whitespace (tab, LF, FF, CR, space) is skipped
@@ -261,10 +286,12 @@ TEXT_TRANSFORM_DEMO_API std::size_t Base64EncodeTo(char* dest, const void* src, 
 //   and is not "=" (nor, in forgiving mode, whitespace), wherever it stands.
 // - kInvalidPadding: the character at `position` is a "=" where none can
 //   stand: in a group's first or second place, after a group's padding is
-//   complete, or (strict, without padding) anywhere.
+//   complete (in strict and forgiving mode), or (strict, without padding)
+//   anywhere.
 // - kCharacterAfterPadding: the character at `position` is of the alphabet
 //   and follows the padding of a group (a "=" third and a letter fourth
-//   included): no group may follow padding.
+//   included): in strict and forgiving mode no group may follow padding, in
+//   the other modes no letter may follow a "=" in its group.
 // - kNonZeroPadBits (strict mode): the "=" at `position` ends the text with
 //   non-zero unused bits in the character before it; or (strict, without
 //   padding) the text ends, at `position` = `srcLen`, with such bits.
@@ -302,10 +329,18 @@ TEXT_TRANSFORM_DEMO_API std::size_t Base64EncodeTo(char* dest, const void* src, 
 //                       AB= =        kOk at 5, 1 byte 00
 //                       AAAA=        kInvalidPadding at 4, 3
 //                       " QQ==\n"    kOk at 6, 1 byte 41
+//   line breaks         QQ==QUJD     kOk at 8, 4 bytes 41 41 42 43
+//                       QR==         kOk at 4, 1 byte 41
+//                       QUJDQQ       kInvalidLength at 6, 3
+//                       QQ=A         kCharacterAfterPadding at 3, 0
+//                       QQ===        kInvalidPadding at 4, 1
+//                       "QU\r\nJD"   kInvalidCharacter at 2, 0
+//   ignore garbage      "QU\r\nJ D!" kOk at 8, 3 bytes 41 42 43
 //
-// Empty text, and in forgiving mode text of whitespace alone, decodes to
-// nothing with kOk. Base64DecodedLengthMax(srcLen) bytes of room always
-// suffice, so that kOutputTooSmall does not occur.
+// Empty text decodes to nothing with kOk, and so does text of nothing but
+// what the mode skips (whitespace forgiving, LF with line breaks, bytes
+// outside the alphabet and "=" ignoring garbage). Base64DecodedLengthMax(srcLen) bytes of room
+// always suffice, so that kOutputTooSmall does not occur.
 //
 // `dest` MUST NOT overlap `src`: a group's bytes may be written before
 // characters after it are read, and overwritten characters would be decoded.
@@ -341,6 +376,98 @@ TEXT_TRANSFORM_DEMO_API std::size_t Base64DescribeError(char* buffer, std::size_
                                                         Base64DecodeResult result, const void* text,
                                                         std::size_t textLength,
                                                         Base64Options options = {}) noexcept;
+
+// Streams: an encoder and a decoder that take their input in pieces of any
+// size and write into a destination of whatever capacity the caller has, in
+// constant memory. The bytes, status and position are those of one call of
+// Base64EncodeTo or Base64DecodeTo on the whole input with the same options,
+// however the input is split and whatever the capacities, in every mode and
+// with lines (the line position carries over from piece to piece).
+//
+// Each call says what it did:
+//
+// - kOk: Update took all of its input and wrote all that it can write
+//   before more input or Finish; Finish is done, having written the last
+//   group and line end. Calling Finish again then writes nothing and
+//   returns kOk.
+// - kOutputTooSmall: the destination is full and there is more to write:
+//   call again (Update with the input from `consumed` on) with room. A
+//   capacity of 1 or more always makes progress.
+// - any other status (decoding only): the text is not valid; `position` is
+//   where, counted from the start of the whole text, as Base64DecodeTo
+//   reports it. Every byte of the groups before the one that stopped
+//   decoding has been written, none of that group. The decoder stays
+//   stopped: every later call returns the same result, taking and writing
+//   nothing.
+//
+// Nothing is written past `written` bytes from the destination's start. A
+// destination and an input of no length may be null; otherwise neither may
+// be null, and they MUST NOT overlap.
+struct Base64StreamResult {
+    Base64Status status;
+    // The input bytes (characters) this call took, from the start of its
+    // input.
+    std::size_t consumed;
+    // The output bytes (characters) this call wrote.
+    std::size_t written;
+    // The decoder's place in the whole text after this call: the characters
+    // taken so far, or, after an error, the error's offset. The encoder's:
+    // the bytes taken so far. 64 bits wide, for inputs past 4 GiB on every
+    // target.
+    std::uint64_t position;
+};
+
+// Encodes a stream of bytes as Base64EncodeTo does with `options`.
+class TEXT_TRANSFORM_DEMO_API Base64Encoder {
+public:
+    explicit Base64Encoder(Base64Options options = {}) noexcept;
+
+    // Encodes the `length` bytes at `bytes`, after the ones before, into
+    // `dest`, holding back the last one or two bytes of an unfinished group
+    // and writing each line end once its line is full.
+    Base64StreamResult Update(char* dest, std::size_t capacity, const void* bytes,
+                              std::size_t length) noexcept;
+
+    // Writes what is held back: the last group, with its padding where the
+    // options have it, and the last line's end. After it, Update MUST NOT be
+    // called (it would take nothing, `consumed` 0).
+    Base64StreamResult Finish(char* dest, std::size_t capacity) noexcept;
+
+private:
+    // (The implementation's state.)
+};
+
+// Decodes a stream of text as Base64DecodeTo does with `options`.
+class TEXT_TRANSFORM_DEMO_API Base64Decoder {
+public:
+    explicit Base64Decoder(Base64Options options = {}) noexcept;
+
+    // Decodes the `length` characters at `text`, after the ones before, into
+    // `dest`, holding back what only later characters can settle: the letters
+    // of an unfinished group, and where the options allow one, a last group
+    // that is short or padded.
+    Base64StreamResult Update(void* dest, std::size_t capacity, const void* text,
+                              std::size_t length) noexcept;
+
+    // Ends the text: decodes what is held back, or reports why the text may
+    // not end there (kInvalidLength, kNonZeroPadBits).
+    Base64StreamResult Finish(void* dest, std::size_t capacity) noexcept;
+
+    // After an error, the bytes that the letters at the start of the group
+    // that stopped decoding give as far as they go (none for one letter, 1
+    // for two, 2 for three), which a caller that salvages all it can, as
+    // coreutils' base64 does, may add to the output; returns how many it
+    // wrote to `bytes`. 0 where decoding has not stopped at an error.
+    std::size_t LeadingBytes(unsigned char (&bytes)[2]) const noexcept;
+
+    // After an error, the line Base64DescribeError writes for it, with the
+    // byte at the error's offset; otherwise the status text of kOk. As
+    // snprintf: returns the whole line's length.
+    std::size_t DescribeError(char* buffer, std::size_t capacity) const noexcept;
+
+private:
+    // (The implementation's state.)
+};
 
 // What Base64DecodeToString, Base64DecodeToVector and Base64DecodeAppend throw
 // for a text that is not valid. Derived from std::runtime_error, since the

@@ -15,6 +15,7 @@
  * TTD_BASE64_NULL_POINTER, never followed; with a zero length it is fine. */
 
 #include <stddef.h>
+#include <stdint.h>
 
 #include "text_transform_demo/export.h"
 
@@ -29,8 +30,17 @@ extern "C" {
  * section 4), or "-" and "_" (section 5). */
 typedef enum ttd_base64_variant { TTD_BASE64_STANDARD = 0, TTD_BASE64_URL = 1 } ttd_base64_variant;
 
-/* How a text is read: RFC 4648's canonical form only, or as atob() does. */
-typedef enum ttd_base64_mode { TTD_BASE64_STRICT = 0, TTD_BASE64_FORGIVING = 1 } ttd_base64_mode;
+/* How a text is read: RFC 4648's canonical form only; as atob() does; as
+ * coreutils' "base64 -d" does; as "base64 -d -i" does. */
+typedef enum ttd_base64_mode {
+    TTD_BASE64_STRICT = 0,
+    TTD_BASE64_FORGIVING = 1,
+    TTD_BASE64_LINE_BREAKS = 2,
+    TTD_BASE64_IGNORE_GARBAGE = 3
+} ttd_base64_mode;
+
+/* What ends each line of wrapped text. */
+typedef enum ttd_base64_line_end { TTD_BASE64_LF = 0, TTD_BASE64_CRLF = 1 } ttd_base64_line_end;
 
 /* What stopped a call; the values are those of Base64Status, and new ones
  * are added at the end. */
@@ -46,13 +56,17 @@ typedef enum ttd_base64_status {
 } ttd_base64_status;
 
 /* `padding` is non-zero for "=" padding: written by the encoder, required
- * by strict decoding (which refuses any "=" without it). A variant or mode
- * that is none of the enumerators is read as TTD_BASE64_STANDARD or
- * TTD_BASE64_STRICT. */
+ * by strict decoding (which refuses any "=" without it). `line_length`, where
+ * it is not 0, cuts the encoder's text into lines of that many characters,
+ * each followed by `line_end`, the last one too. A variant, mode or line end
+ * that is none of the enumerators is read as TTD_BASE64_STANDARD,
+ * TTD_BASE64_STRICT or TTD_BASE64_LF. */
 typedef struct ttd_base64_options {
     ttd_base64_variant variant;
     int padding;
     ttd_base64_mode mode;
+    size_t line_length;
+    ttd_base64_line_end line_end;
 } ttd_base64_options;
 
 /* The presets: the standard alphabet padded and strict (RFC 4648 section 4,
@@ -124,6 +138,54 @@ TEXT_TRANSFORM_DEMO_API size_t ttd_base64_describe(char* buffer, size_t capacity
                                                    ttd_base64_result result, const void* text,
                                                    size_t text_length,
                                                    ttd_base64_options options) TTD_BASE64_NOEXCEPT;
+
+/* Streams, as the C++ classes Base64Encoder and Base64Decoder of base64.h
+ * describe them: input in pieces of any size, output into any capacity (1 byte
+ * or more always makes progress), the results of one call on the whole input.
+ * `position` is the stream's place in the whole input after the call, or a
+ * decoding error's offset in the whole text. */
+typedef struct ttd_base64_stream_result {
+    ttd_base64_status status;
+    size_t consumed;
+    size_t written;
+    uint64_t position;
+} ttd_base64_stream_result;
+
+/* A stream's state, which the caller owns: 256 bytes, aligned as uint64_t, in
+ * any storage (a local variable, a struct member, the heap); its contents are
+ * private. Copying a state copies the stream. Each MUST be set up by its
+ * _init function before any other call; a null state pointer gets
+ * TTD_BASE64_NULL_POINTER. */
+typedef struct ttd_base64_encoder {
+    uint64_t state[32];
+} ttd_base64_encoder;
+typedef struct ttd_base64_decoder {
+    uint64_t state[32];
+} ttd_base64_decoder;
+
+TEXT_TRANSFORM_DEMO_API void ttd_base64_encoder_init(
+    ttd_base64_encoder* encoder, ttd_base64_options options) TTD_BASE64_NOEXCEPT;
+TEXT_TRANSFORM_DEMO_API ttd_base64_stream_result
+ttd_base64_encoder_update(ttd_base64_encoder* encoder, char* dest, size_t dest_capacity,
+                          const void* src, size_t src_len) TTD_BASE64_NOEXCEPT;
+TEXT_TRANSFORM_DEMO_API ttd_base64_stream_result ttd_base64_encoder_finish(
+    ttd_base64_encoder* encoder, char* dest, size_t dest_capacity) TTD_BASE64_NOEXCEPT;
+
+TEXT_TRANSFORM_DEMO_API void ttd_base64_decoder_init(
+    ttd_base64_decoder* decoder, ttd_base64_options options) TTD_BASE64_NOEXCEPT;
+TEXT_TRANSFORM_DEMO_API ttd_base64_stream_result
+ttd_base64_decoder_update(ttd_base64_decoder* decoder, void* dest, size_t dest_capacity,
+                          const void* src, size_t src_len) TTD_BASE64_NOEXCEPT;
+TEXT_TRANSFORM_DEMO_API ttd_base64_stream_result ttd_base64_decoder_finish(
+    ttd_base64_decoder* decoder, void* dest, size_t dest_capacity) TTD_BASE64_NOEXCEPT;
+/* After an error, the bytes of the stopping group's leading letters, as
+ * Base64Decoder::LeadingBytes gives them; returns how many (0 to 2). */
+TEXT_TRANSFORM_DEMO_API size_t ttd_base64_decoder_leading_bytes(
+    const ttd_base64_decoder* decoder, unsigned char bytes[2]) TTD_BASE64_NOEXCEPT;
+/* After an error, its description as ttd_base64_describe writes it. */
+TEXT_TRANSFORM_DEMO_API size_t ttd_base64_decoder_describe(const ttd_base64_decoder* decoder,
+                                                           char* buffer,
+                                                           size_t capacity) TTD_BASE64_NOEXCEPT;
 
 #ifdef __cplusplus
 } /* extern "C" */

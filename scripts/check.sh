@@ -263,11 +263,11 @@ check_consumer_standard() {
     fi
 }
 
-# check_version_requests PREFIX: the package, 0.3.0, refuses a request for
-# another minor or major version (the other consumers ask for 0.3).
+# check_version_requests PREFIX: the package, 0.4.0, refuses a request for
+# another minor or major version (the other consumers ask for 0.4).
 check_version_requests() {
     local version log
-    for version in 0.2 0.4 1.0; do
+    for version in 0.3 0.5 1.0; do
         if log=$(cmake -S tests/consumers/package -B build/consumer-version \
             -DCMAKE_CXX_COMPILER=g++ -DCMAKE_PREFIX_PATH="$1" -DCONSUMER_VERSION="$version" 2>&1); then
             echo "find_package accepted a request for version $version." >&2
@@ -492,19 +492,19 @@ check_shared_installs() {
     local libdir name
     libdir=$(multiarch_libdir "$root")
     for name in base64 rc4; do
-        readelf -d "$libdir/libtext_transform_demo_$name.so.0.3.0" |
-            grep -q -F "Library soname: [libtext_transform_demo_$name.so.0.3]" || {
-            echo "libtext_transform_demo_$name.so.0.3.0 has not the SONAME ...so.0.3." >&2
+        readelf -d "$libdir/libtext_transform_demo_$name.so.0.4.0" |
+            grep -q -F "Library soname: [libtext_transform_demo_$name.so.0.4]" || {
+            echo "libtext_transform_demo_$name.so.0.4.0 has not the SONAME ...so.0.4." >&2
             return 1
         }
-        runpath_is "$libdir/libtext_transform_demo_$name.so.0.3.0" ''
+        runpath_is "$libdir/libtext_transform_demo_$name.so.0.4.0" ''
     done
     runpath_is "$root/usr/bin/text-transform-demo" ''
     LD_LIBRARY_PATH=$libdir "$root/usr/bin/text-transform-demo" </dev/null >/dev/null
     only_library_flags "$libdir/pkgconfig"
     PKG_CONFIG_SYSROOT_DIR=$root LD_LIBRARY_PATH=$libdir c_consumer "$libdir/pkgconfig"
     local shared
-    shared=$(printf 'libtext_transform_demo_%s.so.0.3 libtext_transform_demo_%s.so.0.3.0 ' \
+    shared=$(printf 'libtext_transform_demo_%s.so.0.4 libtext_transform_demo_%s.so.0.4.0 ' \
         base64 base64 rc4 rc4)
     check_components build/shared-usr "${libdir#"$root"/}" "$shared" \
         'libtext_transform_demo_base64.so libtext_transform_demo_rc4.so'

@@ -596,7 +596,8 @@ void Choose(EncodeToFunction encode, std::size_t encodeLength, DecodeToFunction 
 void ChooseX86Path() {
     switch (Base64PublicPath()) {
         case Base64Path::kAvx512Vbmi:
-            Choose(Base64EncodeToAvx512Vbmi, 0, Base64DecodeToAvx512Vbmi, kAvx512DecodeFromChars);
+            Choose(Base64EncodeToAvx512Vbmi, 0, Base64DecodeToAvx512VbmiOrAvx2,
+                   kAvx512DecodeFromChars);
             return;
         case Base64Path::kAvx2:
             Choose(Base64EncodeToAvx2, kAvx2EncodeMinLength, Base64DecodeToAvx2,
@@ -649,6 +650,17 @@ std::size_t Base64DecodeUsualEnd(unsigned char* out, std::size_t room, const uns
     const DecodeTables& tables = DecodeTablesFor(options);
     return DecodeUsualEnd(tables.groups, in, left, tables.endBytes, out, room);
 }
+
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX512
+Base64DecodeResult Base64DecodeToAvx512VbmiOrAvx2(unsigned char* dest, std::size_t destCapacity,
+                                                  const char* src, std::size_t srcLen,
+                                                  Base64Options options) noexcept {
+    if (options.mode == Base64DecodeMode::kStrict || options.mode == Base64DecodeMode::kForgiving) {
+        return Base64DecodeToAvx512Vbmi(dest, destCapacity, src, srcLen, options);
+    }
+    return Base64DecodeToAvx2(dest, destCapacity, src, srcLen, options);
+}
+#endif
 
 std::size_t Base64EncodedLength(std::size_t srcLen, Base64Options options) noexcept {
     const std::size_t groups = srcLen / 3;

@@ -2,7 +2,8 @@
 // Every path of the codec with options that this build has and this CPU
 // runs, against the scalar reference: the same status, position, count and
 // bytes, and nothing written or read outside the same extents, on valid text
-// in every form, on text with whitespace of every shape, and on garbage.
+// in every form, on text with line breaks of every shape, on encodings one
+// after another, and on garbage.
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,24 @@ const Base64Options kOptionSets[] = {
     OptionsOf(Base64Variant::kUrl, true, Base64DecodeMode::kStrict),
     OptionsOf(Base64Variant::kUrl, false, Base64DecodeMode::kStrict),
     OptionsOf(Base64Variant::kUrl, true, Base64DecodeMode::kForgiving),
+    OptionsOf(Base64Variant::kStandard, true, Base64DecodeMode::kLineBreaks),
+    OptionsOf(Base64Variant::kUrl, true, Base64DecodeMode::kLineBreaks),
+    OptionsOf(Base64Variant::kStandard, true, Base64DecodeMode::kIgnoreGarbage),
+    OptionsOf(Base64Variant::kUrl, true, Base64DecodeMode::kIgnoreGarbage),
+};
+
+// Encoding reads the alphabet and the padding alone: the strict sets hold
+// every combination of them.
+bool Encodes(const Base64Options& options) { return options.mode == Base64DecodeMode::kStrict; }
+
+// The modes that skip line breaks, in both alphabets.
+const Base64Options kWrappedOptionSets[] = {
+    OptionsOf(Base64Variant::kStandard, true, Base64DecodeMode::kForgiving),
+    OptionsOf(Base64Variant::kUrl, true, Base64DecodeMode::kForgiving),
+    OptionsOf(Base64Variant::kStandard, true, Base64DecodeMode::kLineBreaks),
+    OptionsOf(Base64Variant::kUrl, true, Base64DecodeMode::kLineBreaks),
+    OptionsOf(Base64Variant::kStandard, true, Base64DecodeMode::kIgnoreGarbage),
+    OptionsOf(Base64Variant::kUrl, true, Base64DecodeMode::kIgnoreGarbage),
 };
 
 // What a decoder did: its result and the whole junk-filled destination block.
@@ -170,7 +189,7 @@ TEST_F(Base64CheckedPathsTest, EncodersAgreeOnEveryLengthInEveryForm) {
     for (std::size_t length = 0; length <= 600; ++length) {
         const std::string bytes = RandomBytes(random_, length);
         for (const Base64Options& options : kOptionSets) {
-            if (options.mode == Base64DecodeMode::kForgiving) continue;
+            if (!Encodes(options)) continue;
             const std::string expected = Encoded(kPaths.front(), bytes, options);
             for (auto path = kPaths.begin() + 1; path != kPaths.end(); ++path) {
                 EXPECT_EQ(Encoded(*path, bytes, options), expected)
@@ -259,21 +278,34 @@ const LineShape kLineShapes[] = {
 // half in part and one that fills the word.
 const std::string kLearntBreaks[] = {"\n", "\r\n", " ", "     ", "        "};
 
-// Wrapped text: lines around the 64 letters of a window and longer, up to
-// and past the 96 that a line of three 32-letter blocks holds, some long
-// enough for several rounds of four lines, each break of one to nine whitespace characters, a
-// last line of every length; then each break, letter and stray character moved, added or taken
-// away; then lines after a first line of another length.
+// Each mode that skips line breaks with the breaks it learns: whitespace
+// (forgiving), LF alone (line breaks), and anything outside the alphabet
+// and "=" (ignoring garbage).
+struct ModeAndBreaks {
+    Base64Options options;
+    std::vector<std::string> breaks;
+};
+
+const ModeAndBreaks kModesAndBreaks[] = {
+    {kWrappedOptionSets[0], {std::begin(kLearntBreaks), std::end(kLearntBreaks)}},
+    {kWrappedOptionSets[2], {"\n"}},
+    {kWrappedOptionSets[4], {"\n", "\r\n", "!", "\x80\n", "@@@@@@@@"}},
+};
+
+// Wrapped text, in each mode that skips line breaks: lines around the 64
+// letters of a window and longer, up to and past the 96 that a line of three
+// 32-letter blocks holds, some long enough for several rounds of four lines,
+// each break of one to nine whitespace characters or of garbage, a last line
+// of every length; then each break, letter and stray character moved, added
+// or taken away; then lines after a first line of another length.
 TEST_F(Base64CheckedPathsTest, DecodersAgreeOnWrappedTextOfEveryShape) {
-    const Base64Options forgiving =
-        OptionsOf(Base64Variant::kStandard, true, Base64DecodeMode::kForgiving);
-    const Base64Options url = OptionsOf(Base64Variant::kUrl, true, Base64DecodeMode::kForgiving);
-    const std::string breaks[] = {"\n", "\r\n", " ", "\t\n", "\n\n", "\f", "        ", "         "};
+    const std::string breaks[] = {"\n", "\r\n",     " ",         "\t\n", "\n\n",
+                                  "\f", "        ", "         ", "!\n"};
     for (std::size_t line : {16u, 63u, 64u, 65u, 68u, 72u, 76u, 80u, 84u, 96u, 100u}) {
         for (const std::string& lineBreak : breaks) {
             for (std::size_t length : {300u, 301u, 302u, 336u, 357u, 700u}) {
                 const std::string bytes = RandomBytes(random_, length);
-                for (const Base64Options& options : {forgiving, url}) {
+                for (const Base64Options& options : kWrappedOptionSets) {
                     const std::string text = Wrapped(TextOf(bytes, options), line, lineBreak);
                     ExpectDecodersAgreeAtRoomsAcrossTheText(text, options);
                     ExpectDecodersAgreeAtRoomsAcrossTheText(
@@ -284,24 +316,26 @@ TEST_F(Base64CheckedPathsTest, DecodersAgreeOnWrappedTextOfEveryShape) {
         if (HasFailure()) return;
     }
     std::uniform_int_distribution<int> pick(0, 3);
-    const std::string strays = "\n=@A";
+    const std::string strays = "\n=@A\r";
     for (std::size_t line : {64u, 68u, 72u, 76u, 84u}) {
-        const std::string text =
-            Wrapped(TextOf(RandomBytes(random_, 480), forgiving), line, "\r\n");
-        for (std::size_t place = 0; place < text.size(); ++place) {
-            std::string changed = text;
-            switch (pick(random_)) {
-                case 0:
-                    changed.erase(place, 1);
-                    break;
-                case 1:
-                    changed.insert(place, 1, strays[place % strays.size()]);
-                    break;
-                default:
-                    changed[place] = strays[place % strays.size()];
-                    break;
+        for (const ModeAndBreaks& mode : kModesAndBreaks) {
+            const std::string text = Wrapped(TextOf(RandomBytes(random_, 480), mode.options), line,
+                                             mode.breaks[1 % mode.breaks.size()]);
+            for (std::size_t place = 0; place < text.size(); ++place) {
+                std::string changed = text;
+                switch (pick(random_)) {
+                    case 0:
+                        changed.erase(place, 1);
+                        break;
+                    case 1:
+                        changed.insert(place, 1, strays[place % strays.size()]);
+                        break;
+                    default:
+                        changed[place] = strays[place % strays.size()];
+                        break;
+                }
+                ExpectDecodersAgreeAtEveryRoom(changed, mode.options);
             }
-            ExpectDecodersAgreeAtEveryRoom(changed, forgiving);
         }
     }
     // Lines after a first line of another length, in every room.
@@ -309,7 +343,7 @@ TEST_F(Base64CheckedPathsTest, DecodersAgreeOnWrappedTextOfEveryShape) {
         if (shape.firstLine == shape.line) continue;
         const std::string bytes = RandomBytes(random_, 500);
         for (const std::string& lineBreak : breaks) {
-            for (const Base64Options& options : {forgiving, url}) {
+            for (const Base64Options& options : kWrappedOptionSets) {
                 const std::string text =
                     Wrapped(TextOf(bytes, options), shape.firstLine, shape.line, lineBreak);
                 ExpectDecodersAgreeAtRoomsAcrossTheText(text, options);
@@ -340,44 +374,68 @@ std::string StandIns(char byte) {
 // or shorter. The k-th is each of the first breaks, which the vector paths
 // learn the lines from, and of the next few, and one late in the text.
 TEST_F(Base64CheckedPathsTest, DecodersAgreeWhereBreaksAreUnlikeTheOthers) {
-    const Base64Options forgiving =
-        OptionsOf(Base64Variant::kStandard, true, Base64DecodeMode::kForgiving);
-    const std::string text = TextOf(RandomBytes(random_, 600), forgiving);
+    const std::string text =
+        TextOf(RandomBytes(random_, 600),
+               OptionsOf(Base64Variant::kStandard, true, Base64DecodeMode::kStrict));
     const std::size_t room = ttd::Base64DecodedLengthMax(text.size());
-    for (const LineShape& shape : kLineShapes) {
-        const std::size_t lines = 1 + (text.size() - shape.firstLine + shape.line - 1) / shape.line;
-        for (const std::string& lineBreak : kLearntBreaks) {
-            const std::string wrapped = Wrapped(text, shape.firstLine, shape.line, lineBreak);
-            const std::size_t stride = shape.line + lineBreak.size();
-            // The break's first byte and its last.
-            const std::size_t last = lineBreak.size() - 1;
-            const std::vector<std::size_t> ends =
-                last == 0 ? std::vector<std::size_t>{0} : std::vector<std::size_t>{0, last};
-            for (std::size_t k : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{4},
-                                  std::size_t{5}, lines - 3}) {
-                SCOPED_TRACE("lines of " + std::to_string(shape.line) + " after one of " +
-                             std::to_string(shape.firstLine) + ", break " + std::to_string(k) +
-                             " of " + std::to_string(lineBreak.size()) + " characters");
-                // Where the k-th break starts.
-                const std::size_t at = shape.firstLine + (k - 1) * stride;
-                for (std::size_t run : {1u, 3u}) {
-                    for (std::size_t byte : ends) {
-                        for (char standIn : StandIns(lineBreak[byte])) {
-                            std::string changed = wrapped;
-                            for (std::size_t n = 0; n < run; ++n) {
-                                changed[at + n * stride + byte] = standIn;
+    for (const ModeAndBreaks& mode : kModesAndBreaks) {
+        const Base64Options& options = mode.options;
+        for (const LineShape& shape : kLineShapes) {
+            const std::size_t lines =
+                1 + (text.size() - shape.firstLine + shape.line - 1) / shape.line;
+            for (const std::string& lineBreak : mode.breaks) {
+                const std::string wrapped = Wrapped(text, shape.firstLine, shape.line, lineBreak);
+                const std::size_t stride = shape.line + lineBreak.size();
+                // The break's first byte and its last.
+                const std::size_t last = lineBreak.size() - 1;
+                const std::vector<std::size_t> ends =
+                    last == 0 ? std::vector<std::size_t>{0} : std::vector<std::size_t>{0, last};
+                for (std::size_t k : {std::size_t{1}, std::size_t{2}, std::size_t{3},
+                                      std::size_t{4}, std::size_t{5}, lines - 3}) {
+                    SCOPED_TRACE(Describe(options) + ", lines of " + std::to_string(shape.line) +
+                                 " after one of " + std::to_string(shape.firstLine) + ", break " +
+                                 std::to_string(k) + " of " + std::to_string(lineBreak.size()) +
+                                 " characters");
+                    // Where the k-th break starts.
+                    const std::size_t at = shape.firstLine + (k - 1) * stride;
+                    for (std::size_t run : {1u, 3u}) {
+                        for (std::size_t byte : ends) {
+                            for (char standIn : StandIns(lineBreak[byte])) {
+                                std::string changed = wrapped;
+                                for (std::size_t n = 0; n < run; ++n) {
+                                    changed[at + n * stride + byte] = standIn;
+                                }
+                                ExpectDecodersAgree(changed, room, options);
                             }
-                            ExpectDecodersAgree(changed, room, forgiving);
                         }
                     }
+                    std::string longer = wrapped;
+                    ExpectDecodersAgree(longer.insert(at, 1, 'A'), room, options);
+                    std::string shorter = wrapped;
+                    ExpectDecodersAgree(shorter.erase(at - 1, 1), room, options);
                 }
-                std::string longer = wrapped;
-                ExpectDecodersAgree(longer.insert(at, 1, 'A'), room, forgiving);
-                std::string shorter = wrapped;
-                ExpectDecodersAgree(shorter.erase(at - 1, 1), room, forgiving);
+                if (HasFailure()) return;
             }
-            if (HasFailure()) return;
         }
+    }
+}
+
+// Encodings one after another, some with padding, as line breaks and
+// ignoring garbage read them: the vector paths go on after each padded
+// group, also where it stands in a window or right before a line break.
+TEST_F(Base64CheckedPathsTest, DecodersAgreeOnEncodingsOneAfterAnother) {
+    std::uniform_int_distribution<std::size_t> length(0, 120);
+    for (int round = 0; round < 40; ++round) {
+        for (const Base64Options& options : kWrappedOptionSets) {
+            if (options.mode == Base64DecodeMode::kForgiving) continue;
+            std::string text;
+            while (text.size() < 700)
+                text += TextOf(RandomBytes(random_, length(random_)), options);
+            ExpectDecodersAgreeAtEveryRoom(text, options);
+            ExpectDecodersAgreeAtRoomsAcrossTheText(Wrapped(text, 76, "\n"), options);
+            ExpectDecodersAgreeAtEveryRoom(Wrapped(text, 64, "\r\n"), options);
+        }
+        if (HasFailure()) return;
     }
 }
 
@@ -411,6 +469,10 @@ TEST_F(Base64CheckedPathsTest, DecodersGiveTheSameOutcomeWhateverTheStackHeld) {
         OptionsOf(Base64Variant::kStandard, true, Base64DecodeMode::kStrict);
     const Base64Options forgiving =
         OptionsOf(Base64Variant::kStandard, true, Base64DecodeMode::kForgiving);
+    const Base64Options lineBreaks =
+        OptionsOf(Base64Variant::kStandard, true, Base64DecodeMode::kLineBreaks);
+    const Base64Options ignoreGarbage =
+        OptionsOf(Base64Variant::kStandard, true, Base64DecodeMode::kIgnoreGarbage);
     const std::string text = TextOf(RandomBytes(random_, 600), strict);
     struct Input {
         std::string text;
@@ -423,6 +485,8 @@ TEST_F(Base64CheckedPathsTest, DecodersGiveTheSameOutcomeWhateverTheStackHeld) {
         {Wrapped(text, 76, "\r\n"), forgiving},
         {Wrapped(text, 100, "\n"), forgiving},
         {Wrapped(text, 33, 64, "\r\n"), forgiving},
+        {Wrapped(text, 76, "\n"), lineBreaks},
+        {Wrapped(text, 64, "\r\n"), ignoreGarbage},
     };
     for (const Input& input : inputs) {
         const std::size_t room = ttd::Base64DecodedLengthMax(input.text.size());
@@ -505,9 +569,7 @@ void ExpectDecodersStayWithin(const std::string& text, const Base64Options& opti
 }
 
 TEST_F(Base64CheckedPathsTest, NoPathTouchesAByteBeyondItsExtents) {
-    const Base64Options forgiving =
-        OptionsOf(Base64Variant::kStandard, true, Base64DecodeMode::kForgiving);
-    const std::string longText = TextOf(RandomBytes(random_, 750), forgiving);
+    const std::string longText = TextOf(RandomBytes(random_, 750), kWrappedOptionSets[0]);
     for (GuardedBlock::Edge edge :
          {GuardedBlock::Edge::kStartAtGuard, GuardedBlock::Edge::kEndAtGuard}) {
         for (std::size_t length = 0; length <= 200; ++length) {
@@ -520,29 +582,39 @@ TEST_F(Base64CheckedPathsTest, NoPathTouchesAByteBeyondItsExtents) {
         // Besides last lines of several lengths, 5 and 9 whole lines of 64
         // (240 and 432 bytes) and of 76 (285 and 513), after the first line
         // rounds of four lines that end with the text or its last break; and
-        // 5 lines of 76 and one of 68 (336 bytes), a block and a rest.
+        // 5 lines of 76 and one of 68 (336 bytes), a block and a rest; in
+        // each mode that skips line breaks, with the breaks of MIME (CR LF),
+        // PEM and coreutils' base64 (LF).
         for (std::size_t length : {240u, 285u, 300u, 310u, 336u, 400u, 432u, 513u}) {
-            const std::string text = TextOf(RandomBytes(random_, length), forgiving);
-            const std::string mime = Wrapped(text, 76, "\r\n");
-            const std::string pem = Wrapped(text, 64, "\n");
-            ExpectDecodersStayWithin(mime, forgiving, edge);
-            ExpectDecodersStayWithin(mime.substr(0, mime.size() - 2), forgiving, edge);
-            ExpectDecodersStayWithin(pem, forgiving, edge);
-            ExpectDecodersStayWithin(pem.substr(0, pem.size() - 1), forgiving, edge);
+            for (const ModeAndBreaks& mode : kModesAndBreaks) {
+                const std::string text = TextOf(RandomBytes(random_, length), mode.options);
+                for (const std::string& wrapped :
+                     {Wrapped(text, 76, "\r\n"), Wrapped(text, 64, "\n"),
+                      Wrapped(text, 76, "\n")}) {
+                    const std::size_t breakLength = wrapped[wrapped.size() - 2] == '\r' ? 2 : 1;
+                    ExpectDecodersStayWithin(wrapped, mode.options, edge);
+                    ExpectDecodersStayWithin(wrapped.substr(0, wrapped.size() - breakLength),
+                                             mode.options, edge);
+                }
+            }
         }
-        // Each shape of lines, ended by LF, CR LF or a run of spaces: 5 lines
-        // and a last one of up to 8 letters, and 9 lines and a last one a
-        // letter short of the others; each with its final break and without.
+        // Each shape of lines, ended by each break that a mode learns: 5
+        // lines and a last one of up to 8 letters, and 9 lines and a last one
+        // a letter short of the others; each with its final break and
+        // without.
         for (const LineShape& shape : kLineShapes) {
-            for (const std::string lineBreak : {"\n", "\r\n", "        "}) {
-                for (std::size_t letters :
-                     {shape.firstLine + 4 * shape.line + std::min<std::size_t>(8, shape.line / 2),
-                      shape.firstLine + 9 * shape.line - 1}) {
-                    const std::string wrapped = Wrapped(longText.substr(0, letters),
-                                                        shape.firstLine, shape.line, lineBreak);
-                    ExpectDecodersStayWithin(wrapped, forgiving, edge);
-                    ExpectDecodersStayWithin(wrapped.substr(0, wrapped.size() - lineBreak.size()),
-                                             forgiving, edge);
+            for (const ModeAndBreaks& mode : kModesAndBreaks) {
+                for (const std::string& lineBreak : mode.breaks) {
+                    for (std::size_t letters : {shape.firstLine + 4 * shape.line +
+                                                    std::min<std::size_t>(8, shape.line / 2),
+                                                shape.firstLine + 9 * shape.line - 1}) {
+                        const std::string wrapped = Wrapped(longText.substr(0, letters),
+                                                            shape.firstLine, shape.line, lineBreak);
+                        ExpectDecodersStayWithin(wrapped, mode.options, edge);
+                        ExpectDecodersStayWithin(
+                            wrapped.substr(0, wrapped.size() - lineBreak.size()), mode.options,
+                            edge);
+                    }
                 }
             }
         }

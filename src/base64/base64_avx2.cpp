@@ -818,7 +818,7 @@ TEXT_TRANSFORM_DEMO_AVX2 Base64DecodeResult DecodeChecked(unsigned char* dest,
         std::min((srcLen - 1) / (4 * kCheckedRoundGroups), at.room / (3 * kCheckedRoundGroups));
     const std::size_t done = rounds > 0 ? DecodeCheckedRounds<kVariant>(at.out, at.in, rounds) : 0;
     at.Advance(kCheckedRoundGroups * done);
-    if (done < rounds && options.mode == Base64DecodeMode::kForgiving) {
+    if (done < rounds && options.mode != Base64DecodeMode::kStrict) {
         return DecodeForgivingRest<Avx2Checked<kVariant>>(at, text, dest, options);
     }
     if (done == rounds) DecodeCleanTail<kVariant>(at, srcLen);
@@ -826,13 +826,8 @@ TEXT_TRANSFORM_DEMO_AVX2 Base64DecodeResult DecodeChecked(unsigned char* dest,
     if (end != static_cast<std::size_t>(-1)) {
         return {Base64Status::kOk, srcLen, static_cast<std::size_t>(at.out - dest) + end};
     }
-    // The rest starts on a group: the scalar code goes on from there as if it
-    // had decoded the text before it itself.
-    Base64DecodeResult rest = Base64DecodeToScalar(
-        at.out, at.room, reinterpret_cast<const char*>(at.in), at.chars, options);
-    rest.position += static_cast<std::size_t>(at.in - text);
-    rest.written += static_cast<std::size_t>(at.out - dest);
-    return rest;
+    // The rest starts on a group.
+    return DecodeRestByScalarCode(at, text, dest, options);
 }
 
 // A text of at most two blocks and its last group, from kAvx2DecodeMinGroups

@@ -665,8 +665,8 @@ struct NeonChecked {
 };
 
 // Blocks of alphabet characters up to the text's last group, then the scalar
-// code; in forgiving mode, a block with anything else in it hands the rest
-// to the driver of wrapped text.
+// code; in the modes that skip line breaks, a block with anything else in it
+// hands the rest to the driver of wrapped text.
 template <Base64Variant kVariant>
 Base64DecodeResult DecodeChecked(unsigned char* dest, std::size_t destCapacity, const char* src,
                                  std::size_t srcLen, Base64Options options) {
@@ -676,17 +676,12 @@ Base64DecodeResult DecodeChecked(unsigned char* dest, std::size_t destCapacity, 
     const std::size_t rounds = std::min((at.chars - 1) / kBlockChars, at.room / kBlockBytes);
     const std::size_t done = DecodeCheckedRounds<kVariant>(at.out, at.in, rounds);
     at.Advance(kBlockGroups * done);
-    if (done < rounds && options.mode == Base64DecodeMode::kForgiving) {
+    if (done < rounds && options.mode != Base64DecodeMode::kStrict) {
         return DecodeForgivingRest<NeonChecked<kVariant>>(at, text, dest, options);
     }
     if (done == rounds) DecodeCleanTail<kVariant>(at, srcLen);
-    // The rest starts on a group: the scalar code goes on from there as if it
-    // had decoded the text before it itself.
-    Base64DecodeResult rest = Base64DecodeToScalar(
-        at.out, at.room, reinterpret_cast<const char*>(at.in), at.chars, options);
-    rest.position += static_cast<std::size_t>(at.in - text);
-    rest.written += static_cast<std::size_t>(at.out - dest);
-    return rest;
+    // The rest starts on a group.
+    return DecodeRestByScalarCode(at, text, dest, options);
 }
 
 }  // namespace

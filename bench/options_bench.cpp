@@ -2,10 +2,12 @@
 // Throughput of the codec with options beside the demo's functions, on each
 // path this CPU runs alone (each vector path beside the demo's functions of
 // the same path) and through the public functions: the checked decoder in
-// strict and forgiving mode on clean text, forgiving decoding of text
-// wrapped as MIME (76 characters, then CR LF) and as PEM (64, then LF), and
-// the URL alphabet and unpadded text, alone and together, beside the
-// standard form. Bytes per second count the plain bytes.
+// each mode on clean text; decoding of wrapped text in the modes that skip
+// line breaks, as MIME wraps it (76 characters, then CR LF), PEM (64, then
+// LF), coreutils' base64 (76, then LF) and PEM with CR LF, each mode with the
+// breaks it reads (line breaks LF alone); and the URL alphabet and unpadded
+// text, alone and together, beside the standard form. Bytes per second count
+// the plain bytes.
 
 #include <benchmark/benchmark.h>
 
@@ -67,6 +69,10 @@ const Base64Options kUrlUnpadded =
     OptionsOf(ttd::Base64Variant::kUrl, false, ttd::Base64DecodeMode::kStrict);
 const Base64Options kForgiving =
     OptionsOf(ttd::Base64Variant::kStandard, true, ttd::Base64DecodeMode::kForgiving);
+const Base64Options kLineBreaks =
+    OptionsOf(ttd::Base64Variant::kStandard, true, ttd::Base64DecodeMode::kLineBreaks);
+const Base64Options kIgnoreGarbage =
+    OptionsOf(ttd::Base64Variant::kStandard, true, ttd::Base64DecodeMode::kIgnoreGarbage);
 
 std::string Encode(const std::vector<unsigned char>& bytes, const Base64Options& options) {
     std::string text(ttd::Base64EncodedLength(bytes.size(), options), '\0');
@@ -90,6 +96,8 @@ Texts& TextsFor(std::size_t length) {
         {"url_unpadded", Encode(bytes, kUrlUnpadded)},
         {"mime", Wrapped(standard, 76, "\r\n")},
         {"pem", Wrapped(standard, 64, "\n")},
+        {"coreutils", Wrapped(standard, 76, "\n")},
+        {"pem_crlf", Wrapped(standard, 64, "\r\n")},
     };
     const std::size_t slot = (standard.size() * 2 + 4096) / 4096 * 4096;
     const std::size_t slots = std::size(forms) + 3;  // the bytes and two destinations
@@ -196,6 +204,16 @@ void RegisterAll() {
                 {"strict_url_unpadded", {"url_unpadded", kUrlUnpadded}},
                 {"forgiving_mime", {"mime", kForgiving}},
                 {"forgiving_pem", {"pem", kForgiving}},
+                {"forgiving_coreutils", {"coreutils", kForgiving}},
+                {"forgiving_pem_crlf", {"pem_crlf", kForgiving}},
+                {"line_breaks", {"standard", kLineBreaks}},
+                {"line_breaks_coreutils", {"coreutils", kLineBreaks}},
+                {"line_breaks_pem", {"pem", kLineBreaks}},
+                {"ignore_garbage", {"standard", kIgnoreGarbage}},
+                {"ignore_garbage_mime", {"mime", kIgnoreGarbage}},
+                {"ignore_garbage_pem", {"pem", kIgnoreGarbage}},
+                {"ignore_garbage_coreutils", {"coreutils", kIgnoreGarbage}},
+                {"ignore_garbage_pem_crlf", {"pem_crlf", kIgnoreGarbage}},
             };
             for (const auto& decoder : decoders) {
                 const std::string decodeName = "Decode/" + std::string(decoder.first) + suffix;

@@ -300,23 +300,39 @@ TEXT_TRANSFORM_DEMO_AVX2 __m256i BytesOf(__m256i chars) {
     return PackGroups(ToValues<kVariant>(chars, HighNibbles(chars)));
 }
 
-// Writes a block's 24 bytes as two lanes of 16, the second over the first's
-// last 4, and 4 bytes after the block that later code overwrites.
-template <Base64Variant kVariant = Base64Variant::kStandard>
-TEXT_TRANSFORM_DEMO_AVX2 void StoreBytes(unsigned char* dest, __m256i chars) {
-    const __m256i bytes = BytesOf<kVariant>(chars);
+// `value`, made here: GCC would otherwise move the making of a value that
+// only one side of a branch uses into that side, past the branch.
+TEXT_TRANSFORM_DEMO_AVX2 inline __m256i MadeHere(__m256i value) {
+    asm("" : "+x"(value));
+    return value;
+}
+
+// Writes the 24 bytes that BytesOf gives as two lanes of 16, the second over
+// the first's last 4, and 4 bytes after them that later code overwrites.
+TEXT_TRANSFORM_DEMO_AVX2 void StorePacked(unsigned char* dest, __m256i bytes) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dest), _mm256_castsi256_si128(bytes));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + 12), _mm256_extracti128_si256(bytes, 1));
 }
 
-// Writes a block's 24 bytes and nothing after them: the lanes' twelve bytes
-// are first moved together.
-template <Base64Variant kVariant>
-TEXT_TRANSFORM_DEMO_AVX2 void StoreBytesExactly(unsigned char* dest, __m256i chars) {
-    const __m256i bytes = _mm256_permutevar8x32_epi32(BytesOf<kVariant>(chars),
-                                                      _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7));
+// A block's 24 bytes, stored so.
+template <Base64Variant kVariant = Base64Variant::kStandard>
+TEXT_TRANSFORM_DEMO_AVX2 void StoreBytes(unsigned char* dest, __m256i chars) {
+    StorePacked(dest, BytesOf<kVariant>(chars));
+}
+
+// Writes the 24 bytes that BytesOf gives and nothing after them: the lanes'
+// twelve bytes are first moved together.
+TEXT_TRANSFORM_DEMO_AVX2 void StorePackedExactly(unsigned char* dest, __m256i packed) {
+    const __m256i bytes =
+        _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dest), _mm256_castsi256_si128(bytes));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(dest + 16), _mm256_extracti128_si256(bytes, 1));
+}
+
+// A block's 24 bytes, stored so.
+template <Base64Variant kVariant>
+TEXT_TRANSFORM_DEMO_AVX2 void StoreBytesExactly(unsigned char* dest, __m256i chars) {
+    StorePackedExactly(dest, BytesOf<kVariant>(chars));
 }
 
 constexpr int kBlockGroups = kAvx2DecodeBlockChars / 4;
@@ -610,26 +626,39 @@ struct Avx2Checked {
         return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
     }
 
-    // Writes each lane's 12 bytes to the 12 before `firstEnd` and
-    // `secondEnd`, and 4 bytes more before them, which the second block of
-    // each line then overwrites.
-    TEXT_TRANSFORM_DEMO_AVX2 static void StoreRemainders(unsigned char* firstEnd,
-                                                         unsigned char* secondEnd,
-                                                         __m256i remainders) {
+    // The remainders' bytes, each lane's 12 at the top of its 16.
+    TEXT_TRANSFORM_DEMO_AVX2 static __m256i RemainderBytes(__m256i remainders) {
         const __m256i gather =
             _mm256_setr_epi8(-1, -1, -1, -1, 2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12,  //
                              -1, -1, -1, -1, 2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12);
-        const __m256i bytes = _mm256_shuffle_epi8(
+        return _mm256_shuffle_epi8(
             JoinGroups(ToValues<kVariant>(remainders, HighNibbles(remainders))), gather);
+    }
+
+    // Writes each lane's 12 bytes of RemainderBytes to the 12 before
+    // `firstEnd` and `secondEnd`, and 4 bytes more before them, which the
+    // second block of each line then overwrites.
+    TEXT_TRANSFORM_DEMO_AVX2 static void StoreRemainders(unsigned char* firstEnd,
+                                                         unsigned char* secondEnd, __m256i bytes) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(firstEnd - 16), _mm256_castsi256_si128(bytes));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(secondEnd - 16),
                          _mm256_extracti128_si256(bytes, 1));
     }
 
+    // The bytes of the block `chars`, made here, its characters outside the
+    // alphabet marked in `marks` too: one block at a time, so that few
+    // values are live at once.
+    TEXT_TRANSFORM_DEMO_AVX2 static __m256i TestedBytesOf(__m256i chars, __m256i& marks) {
+        marks = MadeHere(_mm256_or_si256(marks, OutsideAlphabet<kVariant>(chars)));
+        return MadeHere(BytesOf<kVariant>(chars));
+    }
+
     // Decodes the two lines after the one at `line`, whose bytes end at
     // `out`, if both hold nothing but letters and the breaks before them are
     // the one learnt, with one test; returns whether it did. `kShape` MUST
-    // be one of the first two.
+    // be one of the first two. The bytes are made before the test, so that
+    // across it only they are live, not the characters and their nibbles as
+    // well, which would not all stay in registers.
     template <LineShape kShape>
     [[gnu::always_inline]] TEXT_TRANSFORM_DEMO_AVX2 static inline bool LinePair(
         const unsigned char* line, unsigned char* out, const LineBreaks& lines) {
@@ -642,36 +671,34 @@ struct Avx2Checked {
         std::uint64_t breakBetween;
         std::memcpy(&breakBefore, line + length, sizeof breakBefore);
         std::memcpy(&breakBetween, first + length, sizeof breakBetween);
-        const __m256i first0 = LoadChars(first);
-        const __m256i first1 = LoadChars(first + kAvx2DecodeBlockChars);
-        const __m256i second0 = LoadChars(second);
-        const __m256i second1 = LoadChars(second + kAvx2DecodeBlockChars);
-        __m256i marks = _mm256_or_si256(
-            _mm256_or_si256(OutsideAlphabet<kVariant>(first0), OutsideAlphabet<kVariant>(first1)),
-            _mm256_or_si256(OutsideAlphabet<kVariant>(second0),
-                            OutsideAlphabet<kVariant>(second1)));
-        __m256i remainders = _mm256_setzero_si256();
+        __m256i marks = _mm256_setzero_si256();
+        const __m256i bytes[] = {TestedBytesOf(LoadChars(first), marks),
+                                 TestedBytesOf(LoadChars(first + kAvx2DecodeBlockChars), marks),
+                                 TestedBytesOf(LoadChars(second), marks),
+                                 TestedBytesOf(LoadChars(second + kAvx2DecodeBlockChars), marks)};
+        __m256i remainderBytes = _mm256_setzero_si256();
         if (kRemainders) {
-            remainders = ReadRemainders(first + length - 16, second + length - 16);
-            marks = _mm256_or_si256(marks, OutsideAlphabet<kVariant>(remainders));
+            const __m256i remainders = ReadRemainders(first + length - 16, second + length - 16);
+            marks = MadeHere(_mm256_or_si256(marks, OutsideAlphabet<kVariant>(remainders)));
+            remainderBytes = MadeHere(RemainderBytes(remainders));
         }
         const std::uint64_t mismatch =
             ((breakBefore ^ lines.breakBytes) | (breakBetween ^ lines.breakBytes)) &
             lines.breakMask;
         if (!((mismatch == 0) & NoneMarked(marks))) return false;
-        if (kRemainders) StoreRemainders(out + lineBytes, out + 2 * lineBytes, remainders);
+        if (kRemainders) StoreRemainders(out + lineBytes, out + 2 * lineBytes, remainderBytes);
         // Each block but each line's last writes 4 bytes too many, where the
         // next one's go; a line's second block is its last unless the
         // remainder follows it, and then reaches that far with the exact
         // store, which the remainder's 4 bytes too many lie under.
-        StoreBytes<kVariant>(out, first0);
+        StorePacked(out, bytes[0]);
         if (kRemainders) {
-            StoreBytesExactly<kVariant>(out + kBlockBytes, first1);
+            StorePackedExactly(out + kBlockBytes, bytes[1]);
         } else {
-            StoreBytes<kVariant>(out + kBlockBytes, first1);
+            StorePacked(out + kBlockBytes, bytes[1]);
         }
-        StoreBytes<kVariant>(out + lineBytes, second0);
-        StoreBytesExactly<kVariant>(out + lineBytes + kBlockBytes, second1);
+        StorePacked(out + lineBytes, bytes[2]);
+        StorePackedExactly(out + lineBytes + kBlockBytes, bytes[3]);
         return true;
     }
 
@@ -693,11 +720,15 @@ struct Avx2Checked {
         const std::size_t lineBytes = length / 4 * 3;
         std::size_t done = 0;
         if (kShape != LineShape::kThreeBlocks) {
-            const std::size_t pairs = count / 2;
-            for (; done < 2 * pairs && LinePair<kShape>(line, out, lines); done += 2) {
+            // Only the line is counted, which leaves a register for the
+            // constants.
+            const unsigned char* const start = line;
+            const unsigned char* const pairsEnd = line + count / 2 * 2 * stride;
+            while (line != pairsEnd && LinePair<kShape>(line, out, lines)) {
                 line += 2 * stride;
                 out += 2 * lineBytes;
             }
+            done = static_cast<std::size_t>(line - start) / stride;
         }
         for (; done < count; ++done) {
             std::uint64_t breakChars;

@@ -259,10 +259,9 @@ constexpr Lines kLines[] = {
 };
 
 const Lines* LinesOf(const std::string& form) {
-    for (const Lines& lines : kLines) {
-        if (form == lines.form) return &lines;
-    }
-    return nullptr;
+    const Lines* const found = std::find_if(std::begin(kLines), std::end(kLines),
+                                            [&](const Lines& lines) { return form == lines.form; });
+    return found == std::end(kLines) ? nullptr : found;
 }
 
 struct Mode {
@@ -278,10 +277,9 @@ constexpr Mode kModes[] = {
 };
 
 const Mode* ModeOf(const std::string& name) {
-    for (const Mode& mode : kModes) {
-        if (name == mode.name) return &mode;
-    }
-    return nullptr;
+    const Mode* const found = std::find_if(std::begin(kModes), std::end(kModes),
+                                           [&](const Mode& mode) { return name == mode.name; });
+    return found == std::end(kModes) ? nullptr : found;
 }
 
 bool ReadOptionsCall(bool decode, int argc, char** argv, OptionsCall& call) {

@@ -119,7 +119,12 @@ inline bool HasBreakAt(const unsigned char* in, std::size_t chars, const LineBre
     unsigned char breakChars[sizeof lines.breakBytes];
     std::memcpy(breakChars, &lines.breakBytes, sizeof breakChars);
     const unsigned char* const from = atEnd ? in + chars - lines.breakLength : in;
-    return std::memcmp(from, breakChars, lines.breakLength) == 0;
+    // A loop rather than memcmp: the break is a character or two, for which
+    // a call costs more than the compares.
+    for (std::size_t n = 0; n < lines.breakLength; ++n) {
+        if (from[n] != breakChars[n]) return false;
+    }
+    return true;
 }
 
 // DecodeRestByScalarCode for the rest of a wrapped text, its last line, with the

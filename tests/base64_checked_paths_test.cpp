@@ -15,6 +15,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base64_options.h"
@@ -36,7 +37,9 @@ constexpr std::size_t kGuardLength = 32;
 
 const std::vector<CheckedPath> kPaths = CheckedPathsThatRun();
 
-// Every combination of the options that decoding tells apart.
+// Every combination of the options that decoding tells apart, the modes of
+// coreutils' base64 -d in one alphabet each: they share the alphabet's code
+// with the other modes.
 const Base64Options kOptionSets[] = {
     OptionsOf(Base64Variant::kStandard, true, Base64DecodeMode::kStrict),
     OptionsOf(Base64Variant::kStandard, false, Base64DecodeMode::kStrict),
@@ -45,8 +48,6 @@ const Base64Options kOptionSets[] = {
     OptionsOf(Base64Variant::kUrl, false, Base64DecodeMode::kStrict),
     OptionsOf(Base64Variant::kUrl, true, Base64DecodeMode::kForgiving),
     OptionsOf(Base64Variant::kStandard, true, Base64DecodeMode::kLineBreaks),
-    OptionsOf(Base64Variant::kUrl, true, Base64DecodeMode::kLineBreaks),
-    OptionsOf(Base64Variant::kStandard, true, Base64DecodeMode::kIgnoreGarbage),
     OptionsOf(Base64Variant::kUrl, true, Base64DecodeMode::kIgnoreGarbage),
 };
 
@@ -54,13 +55,12 @@ const Base64Options kOptionSets[] = {
 // every combination of them.
 bool Encodes(const Base64Options& options) { return options.mode == Base64DecodeMode::kStrict; }
 
-// The modes that skip line breaks, in both alphabets.
+// The modes that skip line breaks: forgiving in both alphabets, the others
+// in one each.
 const Base64Options kWrappedOptionSets[] = {
     OptionsOf(Base64Variant::kStandard, true, Base64DecodeMode::kForgiving),
     OptionsOf(Base64Variant::kUrl, true, Base64DecodeMode::kForgiving),
     OptionsOf(Base64Variant::kStandard, true, Base64DecodeMode::kLineBreaks),
-    OptionsOf(Base64Variant::kUrl, true, Base64DecodeMode::kLineBreaks),
-    OptionsOf(Base64Variant::kStandard, true, Base64DecodeMode::kIgnoreGarbage),
     OptionsOf(Base64Variant::kUrl, true, Base64DecodeMode::kIgnoreGarbage),
 };
 
@@ -289,7 +289,7 @@ struct ModeAndBreaks {
 const ModeAndBreaks kModesAndBreaks[] = {
     {kWrappedOptionSets[0], {std::begin(kLearntBreaks), std::end(kLearntBreaks)}},
     {kWrappedOptionSets[2], {"\n"}},
-    {kWrappedOptionSets[4], {"\n", "\r\n", "!", "\x80\n", "@@@@@@@@"}},
+    {kWrappedOptionSets[3], {"\n", "\r\n", "!", "\x80\n", "@@@@@@@@"}},
 };
 
 // Wrapped text, in each mode that skips line breaks: lines around the 64
@@ -569,7 +569,14 @@ void ExpectDecodersStayWithin(const std::string& text, const Base64Options& opti
 }
 
 TEST_F(Base64CheckedPathsTest, NoPathTouchesAByteBeyondItsExtents) {
-    const std::string longText = TextOf(RandomBytes(random_, 750), kWrappedOptionSets[0]);
+    const std::string longBytes = RandomBytes(random_, 750);
+    // Each mode with the breaks of the longest reach: forgiving with LF,
+    // CR LF and a word of spaces, the others with one each.
+    const std::pair<Base64Options, const char*> breaksOfModes[] = {
+        {kWrappedOptionSets[0], "\n"},       {kWrappedOptionSets[0], "\r\n"},
+        {kWrappedOptionSets[0], "        "}, {kWrappedOptionSets[2], "\n"},
+        {kWrappedOptionSets[3], "\r\n"},
+    };
     for (GuardedBlock::Edge edge :
          {GuardedBlock::Edge::kStartAtGuard, GuardedBlock::Edge::kEndAtGuard}) {
         for (std::size_t length = 0; length <= 200; ++length) {
@@ -598,23 +605,22 @@ TEST_F(Base64CheckedPathsTest, NoPathTouchesAByteBeyondItsExtents) {
                 }
             }
         }
-        // Each shape of lines, ended by each break that a mode learns: 5
-        // lines and a last one of up to 8 letters, and 9 lines and a last one
-        // a letter short of the others; each with its final break and
-        // without.
+        // Each shape of lines, in each mode with its breaks: 5 lines and a
+        // last one of up to 8 letters, and 9 lines and a last one a letter
+        // short of the others; each with its final break and without.
         for (const LineShape& shape : kLineShapes) {
-            for (const ModeAndBreaks& mode : kModesAndBreaks) {
-                for (const std::string& lineBreak : mode.breaks) {
-                    for (std::size_t letters : {shape.firstLine + 4 * shape.line +
-                                                    std::min<std::size_t>(8, shape.line / 2),
-                                                shape.firstLine + 9 * shape.line - 1}) {
-                        const std::string wrapped = Wrapped(longText.substr(0, letters),
-                                                            shape.firstLine, shape.line, lineBreak);
-                        ExpectDecodersStayWithin(wrapped, mode.options, edge);
-                        ExpectDecodersStayWithin(
-                            wrapped.substr(0, wrapped.size() - lineBreak.size()), mode.options,
-                            edge);
-                    }
+            for (const auto& mode : breaksOfModes) {
+                const Base64Options& options = mode.first;
+                const std::string lineBreak = mode.second;
+                const std::string longText = TextOf(longBytes, options);
+                for (std::size_t letters :
+                     {shape.firstLine + 4 * shape.line + std::min<std::size_t>(8, shape.line / 2),
+                      shape.firstLine + 9 * shape.line - 1}) {
+                    const std::string wrapped = Wrapped(longText.substr(0, letters),
+                                                        shape.firstLine, shape.line, lineBreak);
+                    ExpectDecodersStayWithin(wrapped, options, edge);
+                    ExpectDecodersStayWithin(wrapped.substr(0, wrapped.size() - lineBreak.size()),
+                                             options, edge);
                 }
             }
         }

@@ -116,7 +116,8 @@ size_t ttd_base64_describe(char* buffer, size_t capacity, ttd_base64_result resu
                            const void* text, size_t text_length,
                            ttd_base64_options options) noexcept {
     if (NullWithLength(buffer, capacity)) capacity = 0;
-    return ttd::Base64Describe(buffer, capacity, ResultOf(result),
-                               static_cast<const unsigned char*>(text), text_length,
-                               OptionsOf(options), ttd::Base64Naming::kC);
+    const ttd::Base64DecodeResult converted = ResultOf(result);
+    const ttd::Base64ErrorSite site{converted.status, converted.position,
+                                    static_cast<const unsigned char*>(text), text_length, 0};
+    return ttd::Base64Describe(buffer, capacity, site, OptionsOf(options), ttd::Base64Naming::kC);
 }

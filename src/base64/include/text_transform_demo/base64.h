@@ -417,6 +417,60 @@ struct Base64StreamResult {
     std::uint64_t position;
 };
 
+namespace base64_detail {
+
+// The streams' state, private to their functions; plain data, so that a
+// copy of a stream is a copy of its bytes, and small enough for the C API's
+// state of 256 bytes.
+struct EncoderState {
+    Base64Options options;
+    std::uint64_t taken;
+    // The characters of the current line written so far.
+    std::size_t column;
+    unsigned char held[2];
+    unsigned char heldCount;
+    // Text that did not fit in the destination: one group with the line ends
+    // inside and after it, 12 characters at most (lines of one character,
+    // CR LF).
+    char pending[16];
+    unsigned char pendingStart;
+    unsigned char pendingEnd;
+    bool finished;
+};
+
+struct DecoderState {
+    Base64Options options;
+    std::uint64_t taken;
+    // The characters of the group that later characters settle (alphabet
+    // characters, "=" and a byte that stops decoding; none that the mode
+    // skips), and where each stands in the whole text. After a group ended by
+    // padding (strict and forgiving mode), that group, until what follows
+    // it stops decoding.
+    unsigned char carry[5];
+    std::uint64_t carryPositions[5];
+    unsigned char carrySize;
+    bool afterPadding;
+    // The bytes of a group decoded from `carry` that have not fit yet.
+    unsigned char out[3];
+    unsigned char outStart;
+    unsigned char outEnd;
+    // The last characters taken, which an error's description may show.
+    unsigned char recent[4];
+    unsigned char recentSize;
+    bool finished;
+    // After an error: its status and offset, the characters just before and
+    // at it, and the bytes of the stopping group's leading letters.
+    Base64Status status;
+    std::uint64_t errorPosition;
+    unsigned char errorText[5];
+    unsigned char errorTextLength;
+    unsigned char errorTextBefore;
+    unsigned char leading[2];
+    unsigned char leadingCount;
+};
+
+}  // namespace base64_detail
+
 // Encodes a stream of bytes as Base64EncodeTo does with `options`.
 class TEXT_TRANSFORM_DEMO_API Base64Encoder {
 public:
@@ -434,7 +488,7 @@ public:
     Base64StreamResult Finish(char* dest, std::size_t capacity) noexcept;
 
 private:
-    // (The implementation's state.)
+    base64_detail::EncoderState state_;
 };
 
 // Decodes a stream of text as Base64DecodeTo does with `options`.
@@ -466,7 +520,7 @@ public:
     std::size_t DescribeError(char* buffer, std::size_t capacity) const noexcept;
 
 private:
-    // (The implementation's state.)
+    base64_detail::DecoderState state_;
 };
 
 // What Base64DecodeToString, Base64DecodeToVector and Base64DecodeAppend throw

@@ -572,9 +572,20 @@ check_shared_libraries() {
         'typeinfo for text_transform_demo::Base64DecodeError' \
         'typeinfo name for text_transform_demo::Base64DecodeError' \
         'vtable for text_transform_demo::Base64DecodeError' \
+        "text_transform_demo::Base64Encoder::Base64Encoder($options)" \
+        'text_transform_demo::Base64Encoder::Update(char*, unsigned long, void const*, unsigned long)' \
+        'text_transform_demo::Base64Encoder::Finish(char*, unsigned long)' \
+        "text_transform_demo::Base64Decoder::Base64Decoder($options)" \
+        'text_transform_demo::Base64Decoder::Update(void*, unsigned long, void const*, unsigned long)' \
+        'text_transform_demo::Base64Decoder::Finish(void*, unsigned long)' \
+        'text_transform_demo::Base64Decoder::LeadingBytes(unsigned char (&) [2]) const' \
+        'text_transform_demo::Base64Decoder::DescribeError(char*, unsigned long) const' \
         ttd_base64_decode ttd_base64_decoded_length_max ttd_base64_describe ttd_base64_encode \
         ttd_base64_encoded_length ttd_base64_status_text ttd_base64_forgiving ttd_base64_standard \
         ttd_base64_standard_unpadded ttd_base64_url ttd_base64_url_unpadded \
+        ttd_base64_encoder_init ttd_base64_encoder_update ttd_base64_encoder_finish \
+        ttd_base64_decoder_init ttd_base64_decoder_update ttd_base64_decoder_finish \
+        ttd_base64_decoder_leading_bytes ttd_base64_decoder_describe \
         'CRC4::CRC4()' 'CRC4::Crypt(char*, char const*)' 'CRC4::~CRC4()' \
         'typeinfo for CRC4' 'typeinfo name for CRC4' 'vtable for CRC4' | sort)
     actual=$(nm -D --defined-only -C build/gcc-shared/src/base64/libtext_transform_demo_base64.so \

@@ -4,8 +4,11 @@
 // function.
 
 #include <cstddef>
+#include <new>
+#include <type_traits>
 
 #include "base64_describe.h"
+#include "base64_stream.h"
 #include "text_transform_demo/base64.h"
 #include "text_transform_demo/ttd_base64.h"
 
@@ -71,6 +74,38 @@ bool NullWithLength(const void* pointer, std::size_t length) {
 }
 
 constexpr ttd_base64_result kNullPointer = {TTD_BASE64_NULL_POINTER, 0, 0};
+constexpr ttd_base64_stream_result kStreamNullPointer = {TTD_BASE64_NULL_POINTER, 0, 0, 0};
+
+// The C states hold the streams' state: the storage is the C struct's, the
+// state lives in it from its _init function on, and copying the bytes
+// copies the stream.
+template <typename State, typename Storage>
+constexpr bool FitsIn() {
+    return sizeof(State) <= sizeof(Storage) && alignof(State) <= alignof(Storage) &&
+           std::is_trivially_copyable<State>::value;
+}
+static_assert(FitsIn<ttd::base64_detail::EncoderState, ttd_base64_encoder>(),
+              "the encoder's state fits in the C state");
+static_assert(FitsIn<ttd::base64_detail::DecoderState, ttd_base64_decoder>(),
+              "the decoder's state fits in the C state");
+
+template <typename State, typename Storage>
+State& StateIn(Storage* storage) {
+    return *std::launder(reinterpret_cast<State*>(storage->state));
+}
+
+template <typename State, typename Storage>
+const State& StateIn(const Storage* storage) {
+    return *std::launder(reinterpret_cast<const State*>(storage->state));
+}
+
+using EncoderState = ttd::base64_detail::EncoderState;
+using DecoderState = ttd::base64_detail::DecoderState;
+
+ttd_base64_stream_result StreamResultOf(ttd::Base64StreamResult result) {
+    return {static_cast<ttd_base64_status>(result.status), result.consumed, result.written,
+            result.position};
+}
 
 }  // namespace
 
@@ -120,4 +155,62 @@ size_t ttd_base64_describe(char* buffer, size_t capacity, ttd_base64_result resu
     const ttd::Base64ErrorSite site{converted.status, converted.position,
                                     static_cast<const unsigned char*>(text), text_length, 0};
     return ttd::Base64Describe(buffer, capacity, site, OptionsOf(options), ttd::Base64Naming::kC);
+}
+
+void ttd_base64_encoder_init(ttd_base64_encoder* encoder, ttd_base64_options options) noexcept {
+    if (encoder == nullptr) return;
+    ttd::EncoderInit(*::new (static_cast<void*>(encoder->state)) EncoderState, OptionsOf(options));
+}
+
+ttd_base64_stream_result ttd_base64_encoder_update(ttd_base64_encoder* encoder, char* dest,
+                                                   size_t dest_capacity, const void* src,
+                                                   size_t src_len) noexcept {
+    if (encoder == nullptr || NullWithLength(src, src_len) || NullWithLength(dest, dest_capacity)) {
+        return kStreamNullPointer;
+    }
+    return StreamResultOf(
+        ttd::EncoderUpdate(StateIn<EncoderState>(encoder), dest, dest_capacity, src, src_len));
+}
+
+ttd_base64_stream_result ttd_base64_encoder_finish(ttd_base64_encoder* encoder, char* dest,
+                                                   size_t dest_capacity) noexcept {
+    if (encoder == nullptr || NullWithLength(dest, dest_capacity)) return kStreamNullPointer;
+    return StreamResultOf(ttd::EncoderFinish(StateIn<EncoderState>(encoder), dest, dest_capacity));
+}
+
+void ttd_base64_decoder_init(ttd_base64_decoder* decoder, ttd_base64_options options) noexcept {
+    if (decoder == nullptr) return;
+    ttd::DecoderInit(*::new (static_cast<void*>(decoder->state)) DecoderState, OptionsOf(options));
+}
+
+ttd_base64_stream_result ttd_base64_decoder_update(ttd_base64_decoder* decoder, void* dest,
+                                                   size_t dest_capacity, const void* src,
+                                                   size_t src_len) noexcept {
+    if (decoder == nullptr || NullWithLength(src, src_len) || NullWithLength(dest, dest_capacity)) {
+        return kStreamNullPointer;
+    }
+    return StreamResultOf(
+        ttd::DecoderUpdate(StateIn<DecoderState>(decoder), dest, dest_capacity, src, src_len));
+}
+
+ttd_base64_stream_result ttd_base64_decoder_finish(ttd_base64_decoder* decoder, void* dest,
+                                                   size_t dest_capacity) noexcept {
+    if (decoder == nullptr || NullWithLength(dest, dest_capacity)) return kStreamNullPointer;
+    return StreamResultOf(ttd::DecoderFinish(StateIn<DecoderState>(decoder), dest, dest_capacity));
+}
+
+size_t ttd_base64_decoder_leading_bytes(const ttd_base64_decoder* decoder,
+                                        unsigned char bytes[2]) noexcept {
+    if (decoder == nullptr || bytes == nullptr) return 0;
+    return ttd::DecoderLeadingBytes(StateIn<DecoderState>(decoder), bytes);
+}
+
+size_t ttd_base64_decoder_describe(const ttd_base64_decoder* decoder, char* buffer,
+                                   size_t capacity) noexcept {
+    if (NullWithLength(buffer, capacity)) capacity = 0;
+    if (decoder == nullptr) {
+        return ttd_base64_describe(buffer, capacity, kNullPointer, nullptr, 0, ttd_base64_standard);
+    }
+    return ttd::DecoderDescribe(StateIn<DecoderState>(decoder), buffer, capacity,
+                                ttd::Base64Naming::kC);
 }

@@ -14,6 +14,8 @@
 // text only (strict and forgiving mode), that group stays in the state until
 // the text ends or what follows it stops decoding.
 
+#include "base64_stream.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -419,13 +421,13 @@ Base64StreamResult Finished(DecoderState& s, const Piece& p, Base64Status status
 
 // ---------------------------------------------------------------- encoder
 
-Base64Encoder::Base64Encoder(Base64Options options) noexcept : state_{} {
-    state_.options = options;
+void EncoderInit(EncoderState& s, Base64Options options) noexcept {
+    s = EncoderState{};
+    s.options = options;
 }
 
-Base64StreamResult Base64Encoder::Update(char* dest, std::size_t capacity, const void* bytes,
-                                         std::size_t length) noexcept {
-    EncoderState& s = state_;
+Base64StreamResult EncoderUpdate(EncoderState& s, char* dest, std::size_t capacity,
+                                 const void* bytes, std::size_t length) noexcept {
     if (s.finished) return {Base64Status::kOk, 0, 0, s.taken};
     const auto* in = static_cast<const unsigned char*>(bytes);
     std::size_t consumed = 0;
@@ -462,8 +464,7 @@ Base64StreamResult Base64Encoder::Update(char* dest, std::size_t capacity, const
             s.taken};
 }
 
-Base64StreamResult Base64Encoder::Finish(char* dest, std::size_t capacity) noexcept {
-    EncoderState& s = state_;
+Base64StreamResult EncoderFinish(EncoderState& s, char* dest, std::size_t capacity) noexcept {
     std::size_t written = DrainPending(s, dest, capacity);
     if (!s.finished && !Pending(s)) {
         s.finished = true;
@@ -477,14 +478,14 @@ Base64StreamResult Base64Encoder::Finish(char* dest, std::size_t capacity) noexc
 
 // ---------------------------------------------------------------- decoder
 
-Base64Decoder::Base64Decoder(Base64Options options) noexcept : state_{} {
-    state_.options = options;
-    state_.status = Base64Status::kOk;
+void DecoderInit(DecoderState& s, Base64Options options) noexcept {
+    s = DecoderState{};
+    s.options = options;
+    s.status = Base64Status::kOk;
 }
 
-Base64StreamResult Base64Decoder::Update(void* dest, std::size_t capacity, const void* text,
-                                         std::size_t length) noexcept {
-    DecoderState& s = state_;
+Base64StreamResult DecoderUpdate(DecoderState& s, void* dest, std::size_t capacity,
+                                 const void* text, std::size_t length) noexcept {
     if (s.status != Base64Status::kOk) return Stopped(s);
     if (s.finished) return {Base64Status::kOk, 0, 0, s.taken};
     Piece p{static_cast<const unsigned char*>(text),
@@ -506,8 +507,7 @@ Base64StreamResult Base64Decoder::Update(void* dest, std::size_t capacity, const
     }
 }
 
-Base64StreamResult Base64Decoder::Finish(void* dest, std::size_t capacity) noexcept {
-    DecoderState& s = state_;
+Base64StreamResult DecoderFinish(DecoderState& s, void* dest, std::size_t capacity) noexcept {
     if (s.status != Base64Status::kOk) return Stopped(s);
     Piece p{nullptr, 0, 0, static_cast<unsigned char*>(dest), capacity, 0, s.taken};
     DrainOut(s, p);
@@ -520,17 +520,53 @@ Base64StreamResult Base64Decoder::Finish(void* dest, std::size_t capacity) noexc
     return Finished(s, p, OutPending(s) ? Base64Status::kOutputTooSmall : Base64Status::kOk);
 }
 
+std::size_t DecoderLeadingBytes(const DecoderState& s, unsigned char* bytes) noexcept {
+    if (s.status == Base64Status::kOk) return 0;
+    std::memcpy(bytes, s.leading, s.leadingCount);
+    return s.leadingCount;
+}
+
+std::size_t DecoderDescribe(const DecoderState& s, char* buffer, std::size_t capacity,
+                            Base64Naming naming) noexcept {
+    const Base64ErrorSite site{s.status, s.errorPosition, s.errorText, s.errorTextLength,
+                               s.errorPosition - s.errorTextBefore};
+    return Base64Describe(buffer, capacity, site, s.options, naming);
+}
+
+// ---------------------------------------------------------------- classes
+
+Base64Encoder::Base64Encoder(Base64Options options) noexcept : state_{} {
+    EncoderInit(state_, options);
+}
+
+Base64StreamResult Base64Encoder::Update(char* dest, std::size_t capacity, const void* bytes,
+                                         std::size_t length) noexcept {
+    return EncoderUpdate(state_, dest, capacity, bytes, length);
+}
+
+Base64StreamResult Base64Encoder::Finish(char* dest, std::size_t capacity) noexcept {
+    return EncoderFinish(state_, dest, capacity);
+}
+
+Base64Decoder::Base64Decoder(Base64Options options) noexcept : state_{} {
+    DecoderInit(state_, options);
+}
+
+Base64StreamResult Base64Decoder::Update(void* dest, std::size_t capacity, const void* text,
+                                         std::size_t length) noexcept {
+    return DecoderUpdate(state_, dest, capacity, text, length);
+}
+
+Base64StreamResult Base64Decoder::Finish(void* dest, std::size_t capacity) noexcept {
+    return DecoderFinish(state_, dest, capacity);
+}
+
 std::size_t Base64Decoder::LeadingBytes(unsigned char (&bytes)[2]) const noexcept {
-    if (state_.status == Base64Status::kOk) return 0;
-    std::memcpy(bytes, state_.leading, state_.leadingCount);
-    return state_.leadingCount;
+    return DecoderLeadingBytes(state_, bytes);
 }
 
 std::size_t Base64Decoder::DescribeError(char* buffer, std::size_t capacity) const noexcept {
-    const DecoderState& s = state_;
-    const Base64ErrorSite site{s.status, s.errorPosition, s.errorText, s.errorTextLength,
-                               s.errorPosition - s.errorTextBefore};
-    return Base64Describe(buffer, capacity, site, s.options, Base64Naming::kCpp);
+    return DecoderDescribe(state_, buffer, capacity, Base64Naming::kCpp);
 }
 
 }  // namespace text_transform_demo

@@ -24,7 +24,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 fuzz_seconds=${FUZZ_SECONDS:-20}
 jobs=$(nproc)
-fuzz_harnesses=(base64_checked base64_decode base64_paths base64_roundtrip rc4)
+fuzz_harnesses=(base64_checked base64_decode base64_paths base64_roundtrip base64_stream rc4)
 
 stage() { printf '\n=== %s ===\n' "$*"; }
 

@@ -34,11 +34,6 @@ using base64_detail::EncoderState;
 constexpr std::size_t kGroupBytes = 3;
 constexpr std::size_t kGroupChars = 4;
 
-Base64Options Unwrapped(Base64Options options) {
-    options.lineLength = 0;
-    return options;
-}
-
 std::size_t Smaller(std::size_t a, std::size_t b) { return a < b ? a : b; }
 
 // ---------------------------------------------------------------- encoder
@@ -59,20 +54,32 @@ std::size_t WriteLineEnd(char* dest, const Base64Options& options) {
 }
 
 void PendLineEnd(EncoderState& s) {
-    s.pendingEnd = static_cast<unsigned char>(s.pendingEnd +
-                                              WriteLineEnd(s.pending + s.pendingEnd, s.options));
+    s.pendingEnd = static_cast<unsigned char>(
+        s.pendingEnd + WriteLineEnd(s.pending + s.pendingEnd, s.textOptions));
     s.column = 0;
 }
 
 // Encodes the group of `length` bytes, 1 to 3, into `pending`, with the line
-// ends that fall inside and right after it.
+// ends that fall inside and right after it: for a group that does not fit in
+// the destination, or that a line end cuts or follows.
 void PendGroup(EncoderState& s, const unsigned char* bytes, std::size_t length) {
     char text[kGroupChars];
-    const std::size_t chars = Base64EncodeTo(text, bytes, length, Unwrapped(s.options));
+    const std::size_t chars = Base64EncodeTo(text, bytes, length, s.textOptions);
     for (std::size_t n = 0; n < chars; ++n) {
         s.pending[s.pendingEnd++] = text[n];
-        if (s.options.lineLength != 0 && ++s.column == s.options.lineLength) PendLineEnd(s);
+        if (s.lineLength != 0 && ++s.column == s.lineLength) PendLineEnd(s);
     }
+}
+
+// Encodes the whole group at `bytes` straight into `dest` where it fits there
+// and inside the current line; returns the characters written, 0 where it
+// does not.
+std::size_t EncodeGroupInPlace(EncoderState& s, char* dest, std::size_t room,
+                               const unsigned char* bytes) {
+    const bool insideLine = s.lineLength == 0 || s.column + kGroupChars < s.lineLength;
+    if (room < kGroupChars || !insideLine) return 0;
+    if (s.lineLength != 0) s.column += kGroupChars;
+    return Base64EncodeTo(dest, bytes, kGroupBytes, s.textOptions);
 }
 
 bool Pending(const EncoderState& s) { return s.pendingStart != s.pendingEnd; }
@@ -91,18 +98,17 @@ std::size_t DrainPending(EncoderState& s, char* dest, std::size_t capacity) {
 // returns the bytes taken, 0 where not one group fits.
 std::size_t EncodeWithinLine(EncoderState& s, char* dest, std::size_t room,
                              const unsigned char* bytes, std::size_t length, std::size_t& written) {
-    const std::size_t lineLength = s.options.lineLength;
+    const std::size_t lineLength = s.lineLength;
     std::size_t groups = Smaller(length / kGroupBytes, room / kGroupChars);
     if (lineLength != 0) groups = Smaller(groups, (lineLength - s.column) / kGroupChars);
     if (groups == 0) return 0;
-    const std::size_t chars =
-        Base64EncodeTo(dest, bytes, groups * kGroupBytes, Unwrapped(s.options));
+    const std::size_t chars = Base64EncodeTo(dest, bytes, groups * kGroupBytes, s.textOptions);
     written += chars;
     if (lineLength != 0) {
         s.column += chars;
         if (s.column == lineLength) {
-            if (room - chars >= LineEndLength(s.options)) {
-                written += WriteLineEnd(dest + chars, s.options);
+            if (room - chars >= LineEndLength(s.textOptions)) {
+                written += WriteLineEnd(dest + chars, s.textOptions);
                 s.column = 0;
             } else {
                 PendLineEnd(s);
@@ -158,26 +164,32 @@ bool Skipped(const Base64Options& options, unsigned char c) {
     return false;
 }
 
-// How many of the `length` bytes at `text` `isCounted` holds, in blocks the
-// compilers turn into vector code.
+// How many of the `length` bytes at `text` `isCounted` holds (it returns 1
+// or 0), in blocks of byte-wide sums that the compilers turn into vector
+// code: 64 ones fit in a byte.
 template <typename Predicate>
 std::size_t CountOf(const unsigned char* text, std::size_t length, Predicate isCounted) {
     constexpr std::size_t kBlock = 64;
     std::size_t count = 0;
     std::size_t at = 0;
     for (; length - at >= kBlock; at += kBlock) {
-        unsigned block = 0;
-        for (std::size_t n = 0; n < kBlock; ++n) block += isCounted(text[at + n]) ? 1u : 0u;
+        std::uint8_t block = 0;
+        for (std::size_t n = 0; n < kBlock; ++n) {
+            block = static_cast<std::uint8_t>(block + isCounted(text[at + n]));
+        }
         count += block;
     }
-    for (; at < length; ++at) count += isCounted(text[at]) ? 1u : 0u;
+    for (; at < length; ++at) count += isCounted(text[at]);
     return count;
 }
 
-// 1 where `c` is one of the `count` bytes from `first` on; a number, so
-// that tests of several ranges join without branches.
-unsigned InRange(unsigned char c, unsigned char first, unsigned count) {
-    return static_cast<unsigned char>(c - first) < count ? 1u : 0u;
+// 1 where `c` is one of the `count` bytes from `first` on, 0 elsewhere; and
+// 1 where it is `other`: numbers, so that tests join without branches.
+std::uint8_t InRange(std::uint8_t c, std::uint8_t first, std::uint8_t count) {
+    return static_cast<std::uint8_t>(static_cast<std::uint8_t>(c - first) < count);
+}
+std::uint8_t Is(std::uint8_t c, std::uint8_t other) {
+    return static_cast<std::uint8_t>(c == other);
 }
 
 // How many of the `length` bytes at `text` the mode does not skip.
@@ -187,19 +199,21 @@ std::size_t UnskippedIn(const Base64Options& options, const unsigned char* text,
         case Base64DecodeMode::kStrict:
             break;
         case Base64DecodeMode::kForgiving:
-            return length - CountOf(text, length, [](unsigned char c) {
-                       return (c == '\t') | (c == '\n') | (c == '\f') | (c == '\r') | (c == ' ');
+            // Tab, LF, FF, CR and space: 9 to 13 but 11, and 32.
+            return length - CountOf(text, length, [](std::uint8_t c) {
+                       return static_cast<std::uint8_t>((InRange(c, '\t', 5) & (c != 11)) |
+                                                        Is(c, ' '));
                    });
         case Base64DecodeMode::kLineBreaks:
-            return length - CountOf(text, length, [](unsigned char c) { return c == '\n'; });
+            return length - CountOf(text, length, [](std::uint8_t c) { return Is(c, '\n'); });
         case Base64DecodeMode::kIgnoreGarbage: {
             const bool url = options.variant == Base64Variant::kUrl;
-            const unsigned char valueOf62 = url ? '-' : '+';
-            const unsigned char valueOf63 = url ? '_' : '/';
-            return CountOf(text, length, [valueOf62, valueOf63](unsigned char c) {
-                return (InRange(c, 'A', 26) | InRange(c, 'a', 26) | InRange(c, '0', 10) |
-                        unsigned{c == valueOf62} | unsigned{c == valueOf63} | unsigned{c == '='}) !=
-                       0;
+            const std::uint8_t valueOf62 = url ? '-' : '+';
+            const std::uint8_t valueOf63 = url ? '_' : '/';
+            return CountOf(text, length, [valueOf62, valueOf63](std::uint8_t c) {
+                return static_cast<std::uint8_t>(InRange(c, 'A', 26) | InRange(c, 'a', 26) |
+                                                 InRange(c, '0', 10) | Is(c, valueOf62) |
+                                                 Is(c, valueOf63) | Is(c, '='));
             });
         }
     }
@@ -423,7 +437,9 @@ Base64StreamResult Finished(DecoderState& s, const Piece& p, Base64Status status
 
 void EncoderInit(EncoderState& s, Base64Options options) noexcept {
     s = EncoderState{};
-    s.options = options;
+    s.lineLength = options.lineLength;
+    s.textOptions = options;
+    s.textOptions.lineLength = 0;
 }
 
 Base64StreamResult EncoderUpdate(EncoderState& s, char* dest, std::size_t capacity,
@@ -448,7 +464,10 @@ Base64StreamResult EncoderUpdate(EncoderState& s, char* dest, std::size_t capaci
                 break;
             }
             s.heldCount = 0;
-            PendGroup(s, group, kGroupBytes);
+            const std::size_t chars =
+                EncodeGroupInPlace(s, dest + written, capacity - written, group);
+            if (chars == 0) PendGroup(s, group, kGroupBytes);
+            written += chars;
             continue;
         }
         const std::size_t taken =
@@ -470,7 +489,7 @@ Base64StreamResult EncoderFinish(EncoderState& s, char* dest, std::size_t capaci
         s.finished = true;
         if (s.heldCount > 0) PendGroup(s, s.held, s.heldCount);
         s.heldCount = 0;
-        if (s.options.lineLength != 0 && s.column > 0) PendLineEnd(s);
+        if (s.lineLength != 0 && s.column > 0) PendLineEnd(s);
         written += DrainPending(s, dest + written, capacity - written);
     }
     return {Pending(s) ? Base64Status::kOutputTooSmall : Base64Status::kOk, 0, written, s.taken};

@@ -423,7 +423,10 @@ namespace base64_detail {
 // copy of a stream is a copy of its bytes, and small enough for the C API's
 // state of 256 bytes.
 struct EncoderState {
-    Base64Options options;
+    // The options without the line length, which is kept apart: what the
+    // encoder hands to Base64EncodeTo for the text within a line.
+    Base64Options textOptions;
+    std::size_t lineLength;
     std::uint64_t taken;
     // The characters of the current line written so far.
     std::size_t column;

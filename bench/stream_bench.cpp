@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: MIT
+// The streams beside one call on the whole input: 1 MiB of text, encoded
+// from its 768 KiB of bytes or decoded, into one contiguous destination, the
+// input handed over in pieces of 64 KiB and of 4 KiB (a piece size of 0 is
+// the one call). Decoding reads clean text strictly and text in lines of 76
+// and CR LF forgivingly. Bytes per second count the text's characters.
+
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "text_transform_demo/base64.h"
+
+namespace {
+
+namespace ttd = text_transform_demo;
+
+constexpr std::size_t kTextLength = std::size_t{1} << 20;
+
+const std::vector<unsigned char>& Bytes() {
+    static const std::vector<unsigned char> bytes = [] {
+        std::vector<unsigned char> random(kTextLength / 4 * 3);
+        std::mt19937 generator(42);
+        for (unsigned char& byte : random) byte = static_cast<unsigned char>(generator());
+        return random;
+    }();
+    return bytes;
+}
+
+std::string Encoded(ttd::Base64Options options) {
+    const std::vector<unsigned char>& bytes = Bytes();
+    ttd::Base64Options unwrapped = options;
+    unwrapped.lineLength = 0;
+    std::string text(ttd::Base64EncodedLength(bytes.size(), unwrapped), '\0');
+    ttd::Base64EncodeTo(&text[0], bytes.data(), bytes.size(), unwrapped);
+    if (options.lineLength == 0) return text;
+    std::string lines;
+    for (std::size_t at = 0; at < text.size(); at += options.lineLength) {
+        lines += text.substr(at, options.lineLength) + "\r\n";
+    }
+    return lines;
+}
+
+ttd::Base64Options WrappedForgiving() {
+    ttd::Base64Options options = ttd::Base64Forgiving();
+    options.lineLength = 76;
+    options.lineEnd = ttd::Base64LineEnd::kCrlf;
+    return options;
+}
+
+void Encode(benchmark::State& state) {
+    const std::size_t piece = static_cast<std::size_t>(state.range(0));
+    const std::vector<unsigned char>& bytes = Bytes();
+    std::string text(kTextLength, '\0');
+    for (auto _ : state) {
+        if (piece == 0) {
+            benchmark::DoNotOptimize(ttd::Base64EncodeTo(&text[0], bytes.data(), bytes.size()));
+        } else {
+            ttd::Base64Encoder encoder;
+            std::size_t written = 0;
+            for (std::size_t at = 0; at < bytes.size(); at += piece) {
+                const std::size_t length = bytes.size() - at < piece ? bytes.size() - at : piece;
+                written += encoder.Update(&text[written], text.size() - written, &bytes[at], length)
+                               .written;
+            }
+            written += encoder.Finish(&text[written], text.size() - written).written;
+            benchmark::DoNotOptimize(written);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kTextLength));
+}
+
+void Decode(benchmark::State& state, ttd::Base64Options options) {
+    const std::size_t piece = static_cast<std::size_t>(state.range(0));
+    const std::string text = Encoded(options);
+    std::vector<unsigned char> bytes(text.size());
+    for (auto _ : state) {
+        if (piece == 0) {
+            benchmark::DoNotOptimize(
+                ttd::Base64DecodeTo(bytes.data(), bytes.size(), text.data(), text.size(), options));
+        } else {
+            ttd::Base64Decoder decoder(options);
+            std::size_t written = 0;
+            for (std::size_t at = 0; at < text.size(); at += piece) {
+                const std::size_t length = text.size() - at < piece ? text.size() - at : piece;
+                written +=
+                    decoder.Update(&bytes[written], bytes.size() - written, &text[at], length)
+                        .written;
+            }
+            written += decoder.Finish(&bytes[written], bytes.size() - written).written;
+            benchmark::DoNotOptimize(written);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void DecodeStrict(benchmark::State& state) { Decode(state, ttd::Base64Standard()); }
+void DecodeForgivingLines(benchmark::State& state) { Decode(state, WrappedForgiving()); }
+
+}  // namespace
+
+BENCHMARK(Encode)->Arg(0)->Arg(64 << 10)->Arg(4 << 10);
+BENCHMARK(DecodeStrict)->Arg(0)->Arg(64 << 10)->Arg(4 << 10);
+BENCHMARK(DecodeForgivingLines)->Arg(0)->Arg(64 << 10)->Arg(4 << 10);
+
+BENCHMARK_MAIN();

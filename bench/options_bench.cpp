@@ -4,8 +4,8 @@
 // the same path) and through the public functions: the checked decoder in
 // strict and forgiving mode on clean text, forgiving decoding of text
 // wrapped as MIME (76 characters, then CR LF) and as PEM (64, then LF), and
-// the URL alphabet and unpadded text beside the standard form. Bytes per
-// second count the plain bytes.
+// the URL alphabet and unpadded text, alone and together, beside the
+// standard form. Bytes per second count the plain bytes.
 
 #include <benchmark/benchmark.h>
 
@@ -63,6 +63,8 @@ const Base64Options kUrl =
     OptionsOf(ttd::Base64Variant::kUrl, true, ttd::Base64DecodeMode::kStrict);
 const Base64Options kUnpadded =
     OptionsOf(ttd::Base64Variant::kStandard, false, ttd::Base64DecodeMode::kStrict);
+const Base64Options kUrlUnpadded =
+    OptionsOf(ttd::Base64Variant::kUrl, false, ttd::Base64DecodeMode::kStrict);
 const Base64Options kForgiving =
     OptionsOf(ttd::Base64Variant::kStandard, true, ttd::Base64DecodeMode::kForgiving);
 
@@ -85,6 +87,7 @@ Texts& TextsFor(std::size_t length) {
         {"standard", standard},
         {"url", Encode(bytes, kUrl)},
         {"unpadded", Encode(bytes, kUnpadded)},
+        {"url_unpadded", Encode(bytes, kUrlUnpadded)},
         {"mime", Wrapped(standard, 76, "\r\n")},
         {"pem", Wrapped(standard, 64, "\n")},
     };
@@ -172,8 +175,10 @@ void EncodeWithOptions(benchmark::State& state, Encode encode, std::size_t lengt
 }
 
 // Short texts from the empty one to 64 characters (48 bytes), whose ends
-// cost most, then long ones.
-constexpr std::size_t kLengths[] = {0, 1, 2, 3, 6, 12, 16, 32, 48, 64, 4 << 10, 1 << 20};
+// cost most, with each remainder of the unpadded length by 4 and on either
+// side of each path's hand-over, then long ones.
+constexpr std::size_t kLengths[] = {0,  1,  2,  3,  6,  7,  8,  9,  12,      16,     24,
+                                    27, 32, 36, 40, 45, 47, 48, 64, 4 << 10, 1 << 20};
 
 void RegisterAll() {
     for (const CheckedPath& path : CheckedPathsThatRun()) {
@@ -188,6 +193,7 @@ void RegisterAll() {
                 {"forgiving", {"standard", kForgiving}},
                 {"strict_url", {"url", kUrl}},
                 {"strict_unpadded", {"unpadded", kUnpadded}},
+                {"strict_url_unpadded", {"url_unpadded", kUrlUnpadded}},
                 {"forgiving_mime", {"mime", kForgiving}},
                 {"forgiving_pem", {"pem", kForgiving}},
             };

@@ -165,20 +165,22 @@ configure_consumer() {
     shift 2
     rm -rf "$dir"
     local log
-    if ! log=$(cmake -S "$source" -B "$dir" -DCMAKE_CXX_COMPILER=g++ "$@" 2>&1); then
+    if ! log=$(cmake -S "$source" -B "$dir" -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc "$@" \
+        2>&1); then
         echo "$log" >&2
         return 1
     fi
 }
 
 # build_and_run_consumer DIR SOURCE CMAKE_ARGS...: configures and builds an
-# outside CMake project, then runs its checks, the program and the one
-# calling the project's own shared library.
+# outside CMake project, then runs its checks: the program, the one calling
+# the project's own shared library, and the C program.
 build_and_run_consumer() {
     local dir=$1 program
     configure_consumer "$@"
     cmake --build "$dir" -j "$jobs" >/dev/null
-    for program in "$dir"/consumer_test "$dir"/demo "$dir"/shared_consumer_test; do
+    for program in "$dir"/consumer_test "$dir"/demo "$dir"/shared_consumer_test \
+        "$dir"/c_consumer_test; do
         [ -x "$program" ] && "$program"
     done
     return 0
@@ -195,15 +197,29 @@ make_consumer() {
 }
 
 # c_consumer PKGCONFIG_DIR: compiles the C program as strict C99 and links it
-# with the C compiler, both with pkg-config's flags alone (the command
-# PKG_CONFIG, when set in the environment), then runs it.
+# with the C compiler, both with the flags of the Base64 library's own
+# pkg-config file alone (the command PKG_CONFIG, when set in the
+# environment), then runs it.
 c_consumer() {
     local -a flags
     read -r -a flags <<<"$(PKG_CONFIG_PATH=$1 ${PKG_CONFIG:-pkg-config} --cflags --libs \
-        text-transform-demo)"
-    gcc -std=c99 -Wall -Wextra -Wpedantic -Werror tests/consumers/c/consumer.c "${flags[@]}" \
-        -o build/consumer-c
+        text-transform-demo-base64)"
+    gcc -std=c99 -pedantic-errors -Wall -Wextra -Werror tests/consumers/c/consumer.c \
+        "${flags[@]}" -o build/consumer-c
     build/consumer-c
+}
+
+# interposition_consumer LIBRARY_FLAGS...: builds the program with functions
+# and, with -DOWN_ALPHABET, a table of the demo's names of its own, as C++11
+# and as C++17, against the library that LIBRARY_FLAGS (include folder,
+# library file or -L and -l flags) name, and runs it.
+interposition_consumer() {
+    local standard
+    for standard in c++11 c++17; do
+        g++ -std="$standard" -Wall -Wextra -Wpedantic -Werror tests/consumers/interposition.cpp \
+            "$@" -o build/interposition
+        build/interposition
+    done
 }
 
 # links_to DIR PROGRAM LIBRARY: whether PROGRAM of the CMake build DIR links
@@ -247,11 +263,11 @@ check_consumer_standard() {
     fi
 }
 
-# check_version_requests PREFIX: the package, 0.3.0, refuses a request for
-# another minor or major version (the other consumers ask for 0.3).
+# check_version_requests PREFIX: the package, 0.4.0, refuses a request for
+# another minor or major version (the other consumers ask for 0.4).
 check_version_requests() {
     local version log
-    for version in 0.2 0.4 1.0; do
+    for version in 0.3 0.5 1.0; do
         if log=$(cmake -S tests/consumers/package -B build/consumer-version \
             -DCMAKE_CXX_COMPILER=g++ -DCMAKE_PREFIX_PATH="$1" -DCONSUMER_VERSION="$version" 2>&1); then
             echo "find_package accepted a request for version $version." >&2
@@ -275,16 +291,16 @@ check_installed_package() {
     local prefix=$PWD/build/install
     rm -rf "$prefix" build/install-moved
     cmake --install build/gcc-release --prefix "$prefix" >/dev/null
-    local pc=$prefix/lib/pkgconfig/text-transform-demo.pc demo=$prefix/bin/text-transform-demo
+    local -a release=("$prefix"/lib/pkgconfig/text-transform-demo*.pc "$prefix/bin/text-transform-demo")
     local release_files
-    release_files=$(cat "$pc" "$demo" | sha256sum)
+    release_files=$(cat "${release[@]}" | sha256sum)
 
     configure_consumer build/debug-libraries . -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=OFF \
         -DTEXT_TRANSFORM_DEMO_BENCHMARK=OFF
     cmake --build build/debug-libraries -j "$jobs" >/dev/null
     cmake --install build/debug-libraries --prefix "$prefix" >/dev/null
-    [ "$(cat "$pc" "$demo" | sha256sum)" = "$release_files" ] || {
-        echo "The Debug install changed the pkg-config file or the demo." >&2
+    [ "$(cat "${release[@]}" | sha256sum)" = "$release_files" ] || {
+        echo "The Debug install changed the pkg-config files or the demo." >&2
         return 1
     }
 
@@ -314,6 +330,7 @@ check_installed_package() {
 
     make_consumer "$prefix/lib/pkgconfig"
     c_consumer "$prefix/lib/pkgconfig"
+    interposition_consumer -I "$prefix/include" "$prefix/lib/libtext_transform_demo_base64.a"
     rm -rf build/consumer-meson
     PKG_CONFIG_PATH=$prefix/lib/pkgconfig meson setup build/consumer-meson tests/consumers/meson \
         >/dev/null
@@ -343,37 +360,43 @@ check_installed_package() {
 # relative to it.
 installed_files() {
     local root=$PWD/build/component-root
-    rm -rf "$root"
+    rm -rf "$root" && mkdir -p "$root"
     DESTDIR=$root cmake --install "$1" ${2:+--component "$2"} >/dev/null
     (cd "$root" && find . ! -type d | sed 's|^\./||' | sort)
     rm -rf "$root"
 }
 
-# check_components BUILD LIBDIR RUNTIME_LIBRARIES DEVELOPMENT_LIBRARIES: of a
-# /usr build, the component Runtime installs the demo, the licence and the
-# library files RUNTIME_LIBRARIES (names, separated by spaces) under LIBDIR;
-# Development the headers, the library files DEVELOPMENT_LIBRARIES, the
-# package files of CMake and pkg-config, and the licence; and the two make up
-# the whole install.
+# check_components BUILD LIBDIR RUNTIME_LIBRARIES DEVELOPMENT_LIBRARIES
+# [DEMO]: of a /usr build, the component Runtime installs the licence, once
+# for all components, and the library files RUNTIME_LIBRARIES (names,
+# separated by spaces) under LIBDIR; Development the headers, the library
+# files DEVELOPMENT_LIBRARIES, and the package files of CMake and pkg-config,
+# one of these for each library and one for both; Demo the demo program, or
+# with DEMO "none" nothing, where the build leaves the demo out; and these
+# make up the whole install.
 check_components() {
     local build=$1 libdir=$2 name
-    local -a runtime=(usr/bin/text-transform-demo usr/share/doc/text-transform-demo/LICENSE)
-    local -a development=(usr/share/doc/text-transform-demo/LICENSE
-        "$libdir/pkgconfig/text-transform-demo.pc")
+    local -a runtime=(usr/share/doc/text-transform-demo/LICENSE) demo=(usr/bin/text-transform-demo)
+    [ "${5:-}" = none ] && demo=()
+    local -a development=()
     for name in $3; do runtime+=("$libdir/$name"); done
     for name in $4; do development+=("$libdir/$name"); done
-    for name in base64 export rc4 version; do
+    for name in base64 export rc4 ttd_base64 version; do
         development+=("usr/include/text_transform_demo/$name.h")
+    done
+    for name in '' -base64 -rc4; do
+        development+=("$libdir/pkgconfig/text-transform-demo$name.pc")
     done
     for name in Config ConfigVersion Targets Targets-release; do
         development+=("$libdir/cmake/TextTransformDemo/TextTransformDemo$name.cmake")
     done
     local component expected actual
-    for component in Runtime Development ''; do
+    for component in Runtime Development Demo ''; do
         case "$component" in
         Runtime) expected=$(printf '%s\n' "${runtime[@]}" | sort) ;;
         Development) expected=$(printf '%s\n' "${development[@]}" | sort) ;;
-        *) expected=$(printf '%s\n' "${runtime[@]}" "${development[@]}" | sort -u) ;;
+        Demo) expected=$(printf '%s\n' "${demo[@]}" | sort) ;;
+        *) expected=$(printf '%s\n' "${runtime[@]}" "${development[@]}" "${demo[@]}" | sort) ;;
         esac
         actual=$(installed_files "$build" "$component")
         if [ "$actual" != "$expected" ]; then
@@ -424,12 +447,14 @@ runpath_is() {
 
 # The layout a distribution package has: prefix /usr, the multiarch library
 # folder, installed under DESTDIR, where pkg-config reaches it through
-# PKG_CONFIG_SYSROOT_DIR; its two components.
+# PKG_CONFIG_SYSROOT_DIR; its components, built without the demo, which the
+# build leaves out altogether.
 check_distribution_layout() {
     local root=$PWD/build/distribution-root
     rm -rf "$root"
     configure_consumer build/distribution . -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF \
-        -DTEXT_TRANSFORM_DEMO_BENCHMARK=OFF -DCMAKE_CXX_STANDARD=20
+        -DTEXT_TRANSFORM_DEMO_BENCHMARK=OFF -DCMAKE_CXX_STANDARD=20 \
+        -DTEXT_TRANSFORM_DEMO_BUILD_DEMO=OFF
     cmake --build build/distribution -j "$jobs" >/dev/null
     # A distribution's own choice of standard applies over the libraries' minimum.
     grep -q -- '-std=c++20' build/distribution/compile_commands.json || {
@@ -443,14 +468,20 @@ check_distribution_layout() {
     PKG_CONFIG_SYSROOT_DIR=$root make_consumer "$libdir/pkgconfig"
     PKG_CONFIG_SYSROOT_DIR=$root c_consumer "$libdir/pkgconfig"
     check_components build/distribution "${libdir#"$root"/}" '' \
-        'libtext_transform_demo_base64.a libtext_transform_demo_rc4.a'
+        'libtext_transform_demo_base64.a libtext_transform_demo_rc4.a' none
+    if [ -n "$(find build/distribution -name text-transform-demo -type f)" ]; then
+        echo "The build without the demo built it." >&2
+        return 1
+    fi
 }
 
 # Shared libraries installed under DESTDIR as a distribution's (prefix /usr)
 # and as an add-on's (prefix /opt/text-transform-demo): the SONAME carries
 # the version's first two numbers; the /usr demo has no RUNPATH, the /opt one
 # finds the libraries from its own folder; the C program links the shared
-# library too; the two components split the files.
+# library too, through pkg-config and through find_package, and so does the
+# program with functions of the demo's names of its own; the components split
+# the files.
 check_shared_installs() {
     local root=$PWD/build/shared-usr-root
     rm -rf "$root"
@@ -461,19 +492,19 @@ check_shared_installs() {
     local libdir name
     libdir=$(multiarch_libdir "$root")
     for name in base64 rc4; do
-        readelf -d "$libdir/libtext_transform_demo_$name.so.0.3.0" |
-            grep -q -F "Library soname: [libtext_transform_demo_$name.so.0.3]" || {
-            echo "libtext_transform_demo_$name.so.0.3.0 has not the SONAME ...so.0.3." >&2
+        readelf -d "$libdir/libtext_transform_demo_$name.so.0.4.0" |
+            grep -q -F "Library soname: [libtext_transform_demo_$name.so.0.4]" || {
+            echo "libtext_transform_demo_$name.so.0.4.0 has not the SONAME ...so.0.4." >&2
             return 1
         }
-        runpath_is "$libdir/libtext_transform_demo_$name.so.0.3.0" ''
+        runpath_is "$libdir/libtext_transform_demo_$name.so.0.4.0" ''
     done
     runpath_is "$root/usr/bin/text-transform-demo" ''
     LD_LIBRARY_PATH=$libdir "$root/usr/bin/text-transform-demo" </dev/null >/dev/null
     only_library_flags "$libdir/pkgconfig"
     PKG_CONFIG_SYSROOT_DIR=$root LD_LIBRARY_PATH=$libdir c_consumer "$libdir/pkgconfig"
     local shared
-    shared=$(printf 'libtext_transform_demo_%s.so.0.3 libtext_transform_demo_%s.so.0.3.0 ' \
+    shared=$(printf 'libtext_transform_demo_%s.so.0.4 libtext_transform_demo_%s.so.0.4.0 ' \
         base64 base64 rc4 rc4)
     check_components build/shared-usr "${libdir#"$root"/}" "$shared" \
         'libtext_transform_demo_base64.so libtext_transform_demo_rc4.so'
@@ -487,6 +518,11 @@ check_shared_installs() {
     local demo=$root/opt/text-transform-demo/bin/text-transform-demo
     runpath_is "$demo" "\$ORIGIN/../lib"
     env -u LD_LIBRARY_PATH "$demo" </dev/null >/dev/null
+    local prefix=$root/opt/text-transform-demo
+    build_and_run_consumer build/consumer-package-shared tests/consumers/package \
+        -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+    interposition_consumer -DOWN_ALPHABET -I "$prefix/include" -L "$prefix/lib" \
+        -ltext_transform_demo_base64 -Wl,-rpath,"$prefix/lib"
 }
 
 # The source tree added to outside projects: one with a target named "demo"
@@ -508,8 +544,7 @@ check_subproject() {
         -DBUILD_SHARED_LIBS=ON -DCMAKE_CXX_VISIBILITY_PRESET=hidden
 }
 
-# The shared libraries export the public API and nothing else, and bind their
-# own references to their own definitions.
+# The shared libraries export the public API and nothing else.
 check_shared_libraries() {
     local expected actual
     local string='std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> >&'
@@ -549,11 +584,6 @@ check_shared_libraries() {
         echo "The shared libraries export other symbols than the public API (> above)." >&2
         return 1
     fi
-    local libdir=build/gcc-shared/src/base64
-    g++ -std=c++17 -Wall -Wextra -Werror -I src/base64/include -I src/common/include \
-        tests/consumers/interposition.cpp -L "$libdir" -ltext_transform_demo_base64 \
-        -Wl,-rpath,"$PWD/$libdir" -o build/interposition
-    build/interposition
 }
 
 # Builds and tests every cross preset under qemu-user, each with the target's

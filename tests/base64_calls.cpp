@@ -35,7 +35,8 @@
 //
 // "public" is Base64EncodeTo or Base64DecodeTo, "scalar" their scalar path,
 // and "demo" Base64Encode or Base64Decode on the same bytes or text, which
-// only the standard alphabet with padding has. The text is the encoding of
+// only the standard alphabet with padding has. CALLS may be "traced" (x86-64):
+// one call, then one between two breakpoints, as in the traced form. The text is the encoding of
 // the bytes, as it is ("clean") or wrapped as MIME writes it (lines of 76
 // characters, each ended by CR LF) or PEM (64, then LF). A call that does not
 // decode the whole text ends the program with status 1. In the marked form an encoder's length
@@ -232,6 +233,9 @@ std::string Wrapped(const std::string& text, std::size_t line, const char* lineB
     return wrapped;
 }
 
+// The count of calls that stands for "traced".
+constexpr int kTracedCalls = -1;
+
 // The call that the verbs encode-to and decode-to name.
 struct OptionsCall {
     std::string path;
@@ -250,7 +254,8 @@ bool ReadOptionsCall(bool decode, int argc, char** argv, OptionsCall& call) {
     const std::string padding = argv[arg++];
     call.lines = decode ? argv[arg++] : "clean";
     call.length = std::strtoul(argv[arg++], nullptr, 10);
-    call.calls = std::atoi(argv[arg]);
+    const bool traced = std::strcmp(argv[arg], "traced") == 0;
+    call.calls = traced ? kTracedCalls : std::atoi(argv[arg]);
     call.options = OptionsOf(
         variant == "url" ? ttd::Base64Variant::kUrl : ttd::Base64Variant::kStandard,
         padding == "padded",
@@ -262,13 +267,26 @@ bool ReadOptionsCall(bool decode, int argc, char** argv, OptionsCall& call) {
                        (call.lines == "clean" || call.lines == "mime" || call.lines == "pem");
     const bool demoForm = call.options.variant == ttd::Base64Variant::kStandard &&
                           call.options.padding && call.lines == "clean";
+#ifndef __x86_64__
+    if (traced) return false;
+#endif
     return known && (call.path != "demo" || demoForm);
 }
 
 // Makes `calls` calls of `call`, which the loop chooses nothing for, so that
-// every path's calls carry the same few instructions of the loop.
+// every path's calls carry the same few instructions of the loop; or, for
+// kTracedCalls, one call, then one between two breakpoints.
 template <typename Call>
 void Repeat(int calls, Call call) {
+#ifdef __x86_64__
+    if (calls == kTracedCalls) {
+        call();
+        __asm__ volatile("int3" ::: "memory");
+        call();
+        __asm__ volatile("int3" ::: "memory");
+        return;
+    }
+#endif
     for (int n = 0; n < calls; ++n) call();
 }
 

@@ -13,12 +13,14 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base64_options.h"
 #include "base64_paths.h"
 #include "checked_paths.h"
 #include "guarded_memory.h"
+#include "stack_fill.h"
 #include "text_transform_demo/base64.h"
 
 namespace {
@@ -54,14 +56,23 @@ struct Outcome {
     }
 };
 
-Outcome Decoded(const CheckedPath& path, const std::string& text, std::size_t capacity,
-                const Base64Options& options) {
+// What `path` makes of `text` into `capacity` bytes, called right after
+// `before()`.
+template <typename Before>
+Outcome DecodedAfter(Before before, const CheckedPath& path, const std::string& text,
+                     std::size_t capacity, const Base64Options& options) {
     const std::unique_ptr<char[]> src = ExactCopy(text);
     std::vector<unsigned char> block(kGuardLength + capacity + kGuardLength, kJunk);
+    before();
     const ttd::Base64DecodeResult result =
         path.decode(block.data() + kGuardLength, capacity, src.get(), text.size(), options);
     // cppcheck-suppress returnDanglingLifetime ; the result holds no pointer
     return {result, block};
+}
+
+Outcome Decoded(const CheckedPath& path, const std::string& text, std::size_t capacity,
+                const Base64Options& options) {
+    return DecodedAfter([] {}, path, text, capacity, options);
 }
 
 std::string Summary(const Outcome& outcome) {
@@ -128,12 +139,19 @@ std::string TextOf(const std::string& bytes, const Base64Options& options) {
     return text;
 }
 
-std::string Wrapped(const std::string& text, std::size_t line, const std::string& lineBreak) {
-    std::string wrapped;
-    for (std::size_t at = 0; at < text.size(); at += line) {
+// `text` in lines of `line` letters but the first, of `firstLine`, each
+// ended by `lineBreak`.
+std::string Wrapped(const std::string& text, std::size_t firstLine, std::size_t line,
+                    const std::string& lineBreak) {
+    std::string wrapped = text.substr(0, firstLine) + lineBreak;
+    for (std::size_t at = firstLine; at < text.size(); at += line) {
         wrapped += text.substr(at, line) + lineBreak;
     }
     return wrapped;
+}
+
+std::string Wrapped(const std::string& text, std::size_t line, const std::string& lineBreak) {
+    return Wrapped(text, line, line, lineBreak);
 }
 
 class Base64CheckedPathsTest : public ::testing::Test {
@@ -192,13 +210,15 @@ TEST_F(Base64CheckedPathsTest, DecodersAgreeOnValidTextOfEveryLength) {
 }
 
 // Each byte that is not an alphabet character of the variant ("=" and
-// whitespace among them), at each place of texts around one and two rounds
-// of 64 characters; and each character filling a group and a whole round.
+// whitespace among them), at each place of short texts of one block and of
+// two overlapping ones (36, 43 or 44, and 54 or 56 characters), and of texts
+// around one and two rounds of 64 characters; and each character filling a
+// group and a whole round.
 TEST_F(Base64CheckedPathsTest, DecodersAgreeOnEveryOtherByteAnywhere) {
     for (const Base64Options& options : kOptionSets) {
         const std::string alphabet =
             options.variant == Base64Variant::kUrl ? ttd::kBase64UrlAlphabet : Base64Alphabet;
-        for (std::size_t length : {47u, 48u, 72u, 96u, 99u}) {
+        for (std::size_t length : {27u, 32u, 40u, 47u, 48u, 72u, 96u, 99u}) {
             const std::string text = TextOf(RandomBytes(random_, length), options);
             for (int byte = 0; byte < 256; ++byte) {
                 if (alphabet.find(static_cast<char>(byte)) != std::string::npos) continue;
@@ -218,11 +238,32 @@ TEST_F(Base64CheckedPathsTest, DecodersAgreeOnEveryOtherByteAnywhere) {
     }
 }
 
+// The shapes of wrapped text that the vector paths learn, as the letters of
+// its first line and of each line after it: lines of 4 to 100 letters, whole
+// groups and not, shorter than a window, one window long and longer; and
+// lines of a window and more after a first line shorter than a window or
+// longer, by each remainder modulo 4, which leaves the windows off a group's
+// start.
+struct LineShape {
+    std::size_t firstLine;
+    std::size_t line;
+};
+
+const LineShape kLineShapes[] = {
+    {4, 4},   {8, 8},   {16, 16}, {33, 33}, {63, 63},   {64, 64}, {68, 68}, {72, 72},
+    {76, 76}, {80, 80}, {84, 84}, {96, 96}, {100, 100}, {33, 64}, {34, 64}, {35, 64},
+    {36, 64}, {97, 64}, {98, 64}, {99, 64}, {100, 64},  {33, 76}, {35, 76},
+};
+
+// LF, CR LF, a space, and runs of spaces, one that fills a word's second
+// half in part and one that fills the word.
+const std::string kLearntBreaks[] = {"\n", "\r\n", " ", "     ", "        "};
+
 // Wrapped text: lines around the 64 letters of a window and longer, up to
 // and past the 96 that a line of three 32-letter blocks holds, some long
 // enough for several rounds of four lines, each break of one to nine whitespace characters, a
 // last line of every length; then each break, letter and stray character moved, added or taken
-// away.
+// away; then lines after a first line of another length.
 TEST_F(Base64CheckedPathsTest, DecodersAgreeOnWrappedTextOfEveryShape) {
     const Base64Options forgiving =
         OptionsOf(Base64Variant::kStandard, true, Base64DecodeMode::kForgiving);
@@ -263,6 +304,81 @@ TEST_F(Base64CheckedPathsTest, DecodersAgreeOnWrappedTextOfEveryShape) {
             ExpectDecodersAgreeAtEveryRoom(changed, forgiving);
         }
     }
+    // Lines after a first line of another length, in every room.
+    for (const LineShape& shape : kLineShapes) {
+        if (shape.firstLine == shape.line) continue;
+        const std::string bytes = RandomBytes(random_, 500);
+        for (const std::string& lineBreak : breaks) {
+            for (const Base64Options& options : {forgiving, url}) {
+                const std::string text =
+                    Wrapped(TextOf(bytes, options), shape.firstLine, shape.line, lineBreak);
+                ExpectDecodersAgreeAtRoomsAcrossTheText(text, options);
+                ExpectDecodersAgreeAtRoomsAcrossTheText(
+                    text.substr(0, text.size() - lineBreak.size()), options);
+            }
+        }
+    }
+}
+
+const std::string kWhitespace = "\t\n\f\r ";
+
+// What may stand in a break in place of its byte `byte`: a character outside
+// the alphabet, the byte with its top bit set (the same to a look-up of 7
+// bits), each other whitespace character, and a letter.
+std::string StandIns(char byte) {
+    std::string standIns = {'@', static_cast<char>(byte | 0x80)};
+    for (char space : kWhitespace) {
+        if (space != byte) standIns += space;
+    }
+    return standIns + '0';
+}
+
+// Texts of many equal lines, after a first line of the same length or not,
+// where the breaks are not all alike: from the k-th on, one break or three
+// in a row (which a test of four lines at once sees together) with its first
+// or last byte replaced, or the line before the k-th break a letter longer
+// or shorter. The k-th is each of the first breaks, which the vector paths
+// learn the lines from, and of the next few, and one late in the text.
+TEST_F(Base64CheckedPathsTest, DecodersAgreeWhereBreaksAreUnlikeTheOthers) {
+    const Base64Options forgiving =
+        OptionsOf(Base64Variant::kStandard, true, Base64DecodeMode::kForgiving);
+    const std::string text = TextOf(RandomBytes(random_, 600), forgiving);
+    const std::size_t room = ttd::Base64DecodedLengthMax(text.size());
+    for (const LineShape& shape : kLineShapes) {
+        const std::size_t lines = 1 + (text.size() - shape.firstLine + shape.line - 1) / shape.line;
+        for (const std::string& lineBreak : kLearntBreaks) {
+            const std::string wrapped = Wrapped(text, shape.firstLine, shape.line, lineBreak);
+            const std::size_t stride = shape.line + lineBreak.size();
+            // The break's first byte and its last.
+            const std::size_t last = lineBreak.size() - 1;
+            const std::vector<std::size_t> ends =
+                last == 0 ? std::vector<std::size_t>{0} : std::vector<std::size_t>{0, last};
+            for (std::size_t k : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{4},
+                                  std::size_t{5}, lines - 3}) {
+                SCOPED_TRACE("lines of " + std::to_string(shape.line) + " after one of " +
+                             std::to_string(shape.firstLine) + ", break " + std::to_string(k) +
+                             " of " + std::to_string(lineBreak.size()) + " characters");
+                // Where the k-th break starts.
+                const std::size_t at = shape.firstLine + (k - 1) * stride;
+                for (std::size_t run : {1u, 3u}) {
+                    for (std::size_t byte : ends) {
+                        for (char standIn : StandIns(lineBreak[byte])) {
+                            std::string changed = wrapped;
+                            for (std::size_t n = 0; n < run; ++n) {
+                                changed[at + n * stride + byte] = standIn;
+                            }
+                            ExpectDecodersAgree(changed, room, forgiving);
+                        }
+                    }
+                }
+                std::string longer = wrapped;
+                ExpectDecodersAgree(longer.insert(at, 1, 'A'), room, forgiving);
+                std::string shorter = wrapped;
+                ExpectDecodersAgree(shorter.erase(at - 1, 1), room, forgiving);
+            }
+            if (HasFailure()) return;
+        }
+    }
 }
 
 // Arbitrary bytes, and alphabet characters mixed with "=" and whitespace.
@@ -281,6 +397,75 @@ TEST_F(Base64CheckedPathsTest, DecodersAgreeOnGarbage) {
                                : others[static_cast<std::size_t>(value - 64)];
             }
             ExpectDecodersAgreeAtEveryRoom(mix, options);
+        }
+        if (HasFailure()) return;
+    }
+}
+
+// A decoder reads nothing from its stack that it has not written there: the
+// same outcome after the stack below the call is filled with one pattern and
+// with another, and on a thread of its own, whose stack is new. Clean text in
+// rounds and blocks, and wrapped text of the shapes that windows decode.
+TEST_F(Base64CheckedPathsTest, DecodersGiveTheSameOutcomeWhateverTheStackHeld) {
+    const Base64Options strict =
+        OptionsOf(Base64Variant::kStandard, true, Base64DecodeMode::kStrict);
+    const Base64Options forgiving =
+        OptionsOf(Base64Variant::kStandard, true, Base64DecodeMode::kForgiving);
+    const std::string text = TextOf(RandomBytes(random_, 600), strict);
+    struct Input {
+        std::string text;
+        Base64Options options;
+    };
+    const Input inputs[] = {
+        {text, strict},
+        {text, forgiving},
+        {Wrapped(text, 64, "\n"), forgiving},
+        {Wrapped(text, 76, "\r\n"), forgiving},
+        {Wrapped(text, 100, "\n"), forgiving},
+        {Wrapped(text, 33, 64, "\r\n"), forgiving},
+    };
+    for (const Input& input : inputs) {
+        const std::size_t room = ttd::Base64DecodedLengthMax(input.text.size());
+        const Outcome expected = Decoded(kPaths.front(), input.text, room, input.options);
+        for (const CheckedPath& path : kPaths) {
+            SCOPED_TRACE(std::string(path.name) + ", " + Describe(input.options) + ", " +
+                         std::to_string(input.text.size()) + " characters");
+            EXPECT_TRUE(DecodedAfter([] { FillStackBelowCaller(0x00); }, path, input.text, room,
+                                     input.options) == expected);
+            EXPECT_TRUE(DecodedAfter([] { FillStackBelowCaller(0xFF); }, path, input.text, room,
+                                     input.options) == expected);
+            Outcome onAThread{};
+            std::thread([&] { onAThread = Decoded(path, input.text, room, input.options); }).join();
+            EXPECT_TRUE(onAThread == expected);
+        }
+    }
+}
+
+// From 0x80 up, a byte whose low 7 bits are an alphabet character's is that
+// character to a look-up of 7 bits: such bytes, 0x80 and 0xFF, at each place
+// of the first, a middle and the last whole block of a text long enough for
+// rounds of blocks, in strict mode in both alphabets.
+TEST_F(Base64CheckedPathsTest, DecodersAgreeOnHighBytesInEachPlaceOfTheBlocksOfALongText) {
+    constexpr std::size_t kBlock = 64;
+    for (const Base64Variant variant : {Base64Variant::kStandard, Base64Variant::kUrl}) {
+        const Base64Options strict = OptionsOf(variant, true, Base64DecodeMode::kStrict);
+        const std::string alphabet =
+            variant == Base64Variant::kUrl ? ttd::kBase64UrlAlphabet : Base64Alphabet;
+        std::string highBytes = {'\x80', '\xFF'};
+        for (char c : {alphabet[0], alphabet[51], alphabet[62], alphabet[63]}) {
+            highBytes += static_cast<char>(c | 0x80);
+        }
+        // Seven blocks and a group.
+        const std::string text = TextOf(RandomBytes(random_, 7 * kBlock / 4 * 3 + 3), strict);
+        const std::size_t room = ttd::Base64DecodedLengthMax(text.size());
+        for (std::size_t block : {0u, 3u, 6u}) {
+            for (std::size_t place = block * kBlock; place < (block + 1) * kBlock; ++place) {
+                for (char byte : highBytes) {
+                    std::string changed = text;
+                    changed[place] = byte;
+                    ExpectDecodersAgree(changed, room, strict);
+                }
+            }
         }
         if (HasFailure()) return;
     }
@@ -322,6 +507,7 @@ void ExpectDecodersStayWithin(const std::string& text, const Base64Options& opti
 TEST_F(Base64CheckedPathsTest, NoPathTouchesAByteBeyondItsExtents) {
     const Base64Options forgiving =
         OptionsOf(Base64Variant::kStandard, true, Base64DecodeMode::kForgiving);
+    const std::string longText = TextOf(RandomBytes(random_, 750), forgiving);
     for (GuardedBlock::Edge edge :
          {GuardedBlock::Edge::kStartAtGuard, GuardedBlock::Edge::kEndAtGuard}) {
         for (std::size_t length = 0; length <= 200; ++length) {
@@ -343,6 +529,22 @@ TEST_F(Base64CheckedPathsTest, NoPathTouchesAByteBeyondItsExtents) {
             ExpectDecodersStayWithin(mime.substr(0, mime.size() - 2), forgiving, edge);
             ExpectDecodersStayWithin(pem, forgiving, edge);
             ExpectDecodersStayWithin(pem.substr(0, pem.size() - 1), forgiving, edge);
+        }
+        // Each shape of lines, ended by LF, CR LF or a run of spaces: 5 lines
+        // and a last one of up to 8 letters, and 9 lines and a last one a
+        // letter short of the others; each with its final break and without.
+        for (const LineShape& shape : kLineShapes) {
+            for (const std::string lineBreak : {"\n", "\r\n", "        "}) {
+                for (std::size_t letters :
+                     {shape.firstLine + 4 * shape.line + std::min<std::size_t>(8, shape.line / 2),
+                      shape.firstLine + 9 * shape.line - 1}) {
+                    const std::string wrapped = Wrapped(longText.substr(0, letters),
+                                                        shape.firstLine, shape.line, lineBreak);
+                    ExpectDecodersStayWithin(wrapped, forgiving, edge);
+                    ExpectDecodersStayWithin(wrapped.substr(0, wrapped.size() - lineBreak.size()),
+                                             forgiving, edge);
+                }
+            }
         }
     }
 }

@@ -78,13 +78,14 @@ struct Decodes<T, decltype(void(ttd::Base64DecodeToString(std::declval<const T&>
     : std::true_type {};
 
 // Neither a pointer without its length nor a range of wider elements.
-static_assert(Encodes<std::string>::value && Decodes<std::string>::value, "std::string");
-static_assert(!Encodes<const char*>::value && !Decodes<const char*>::value,
-              "a pointer alone has no length");
-static_assert(!Encodes<std::vector<int>>::value && !Decodes<std::vector<int>>::value,
-              "int elements are not bytes");
-static_assert(!Encodes<std::u16string>::value && !Decodes<std::u16string>::value,
-              "char16_t elements are not bytes");
+static_assert(Encodes<std::string>::value, "std::string encodes");
+static_assert(Decodes<std::string>::value, "std::string decodes");
+static_assert(!Encodes<const char*>::value, "a pointer alone has no length");
+static_assert(!Decodes<const char*>::value, "a pointer alone has no length");
+static_assert(!Encodes<std::vector<int>>::value, "int elements are not bytes");
+static_assert(!Decodes<std::vector<int>>::value, "int elements are not bytes");
+static_assert(!Encodes<std::u16string>::value, "char16_t elements are not bytes");
+static_assert(!Decodes<std::u16string>::value, "char16_t elements are not bytes");
 
 // One source of three bytes and one text of four characters in a container
 // of each type encode and decode alike.

@@ -15,10 +15,12 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "expected_path.h"
 #include "guarded_memory.h"
+#include "stack_fill.h"
 #include "text_transform_demo/base64.h"
 
 namespace {
@@ -70,6 +72,15 @@ std::string Encoded(Encoder encode, const unsigned char* src, int srcLen) {
 
 std::string Decoded(Decoder decode, const unsigned char* src, int srcLen) {
     return DestinationAfter(DecodedRoom(srcLen), [&](char* dest) {
+        return decode(dest, reinterpret_cast<const char*>(src), srcLen);
+    });
+}
+
+// As Decoded, with the stack below the call filled with `pattern` first.
+std::string DecodedOverAStackOf(unsigned char pattern, Decoder decode, const unsigned char* src,
+                                int srcLen) {
+    return DestinationAfter(DecodedRoom(srcLen), [&](char* dest) {
+        FillStackBelowCaller(pattern);
         return decode(dest, reinterpret_cast<const char*>(src), srcLen);
     });
 }
@@ -397,6 +408,29 @@ TEST_F(Base64PathsTest, DecodersAgreeOnOneByteOutsideTheAlphabetInALongText) {
             SCOPED_TRACE("byte " + std::to_string(byte) + " at " + std::to_string(place));
             ExpectDecodersAgree(src.get(), static_cast<int>(text.size()));
             if (HasFailure()) return;
+        }
+    }
+}
+
+// A decoder reads nothing from its stack that it has not written there: the
+// same bytes after the stack below the call is filled with one pattern and
+// with another, and on a thread of its own, whose stack is new. Texts of
+// rounds and blocks after them, clean and with a block outside the alphabet.
+TEST_F(Base64PathsTest, DecodersGiveTheSameBytesWhateverTheStackHeld) {
+    const std::string clean = TextOf(RandomBytes(random_, 600));
+    std::string marked = clean;
+    marked[marked.size() / 2] = '@';
+    for (const std::string& text : {clean, marked}) {
+        const std::unique_ptr<unsigned char[]> src = ExactCopy(text);
+        const int srcLen = static_cast<int>(text.size());
+        const std::string expected = Decoded(ttd::Base64DecodeScalar, src.get(), srcLen);
+        for (const Path& path : kPaths) {
+            SCOPED_TRACE(std::string(path.name) + (text == clean ? "" : ", a block outside"));
+            EXPECT_EQ(DecodedOverAStackOf(0x00, path.decode, src.get(), srcLen), expected);
+            EXPECT_EQ(DecodedOverAStackOf(0xFF, path.decode, src.get(), srcLen), expected);
+            std::string onAThread;
+            std::thread([&] { onAThread = Decoded(path.decode, src.get(), srcLen); }).join();
+            EXPECT_EQ(onAThread, expected);
         }
     }
 }

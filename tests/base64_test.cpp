@@ -241,7 +241,9 @@ TEST(Base64Test, NoWholeGroupLooksAtNothingBeforeTheSource) {
 TEST(Base64Test, StringFormOfNoWholeGroupLooksAtNothingBeforeTheText) {
     for (const std::string before : {"==", "QQ==", "QUI="}) {
         for (const std::string text : {"", "A", "AB", "A=B", "===", "QUJ"}) {
-            SCOPED_TRACE("\"" + text + "\" after \"" + before + "\"");
+            std::string trace = "\"" + text;
+            trace += "\" after \"" + before + "\"";
+            SCOPED_TRACE(trace);
             const std::unique_ptr<char[]> bytes = ExactCopy(before + text);
             EXPECT_EQ(ttd::Base64DecodeToStringUnchecked(bytes.get() + before.size(), text.size()),
                       "");

@@ -430,8 +430,8 @@ TEXT_TRANSFORM_DEMO_AVX2 void DecodeCleanTail(CheckedCursor& at, std::size_t src
     }
 }
 
-// A mask of lanes from `split` on, as 0xFF, over two vectors: the first
-// from kFromSplit + 64 - split, the second from kFromSplit + 96 - split.
+// The blend masks of the windows that step over a break: 0xFF in the lanes
+// from the window's split on.
 alignas(64) constexpr unsigned char kFromSplit[128] = {
     0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
     0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
@@ -443,12 +443,41 @@ alignas(64) constexpr unsigned char kFromSplit[128] = {
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
 };
 
-// The 32 characters from `in` up to the lane `split`, and from there on the
-// ones `skip` characters further.
-TEXT_TRANSFORM_DEMO_AVX2 __m256i StepOver(const unsigned char* in, std::size_t skip,
-                                          const unsigned char* fromSplit) {
-    const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fromSplit));
-    return _mm256_blendv_epi8(LoadChars(in), LoadChars(in + skip), after);
+// A window's 64 lanes are two vectors of this many characters.
+constexpr std::size_t kHalfWindow = kAvx2DecodeBlockChars;
+
+// Where in kFromSplit the mask of a window split at `split` (0 to
+// kWindowLetters) starts for its half from its lane `lane` (0 or
+// kHalfWindow) on.
+constexpr std::size_t FromSplitStart(std::size_t split, std::size_t lane) {
+    return kWindowLetters + lane - split;
+}
+
+// Whether, for every split and half, that mask lies inside kFromSplit and
+// marks exactly the half's lanes from the split on: the compiler checks it,
+// so no window reads its mask from outside the table.
+constexpr bool FromSplitMasksLieInTheirTable() {
+    for (std::size_t split = 0; split <= kWindowLetters; ++split) {
+        for (std::size_t lane = 0; lane < kWindowLetters; lane += kHalfWindow) {
+            const std::size_t start = FromSplitStart(split, lane);
+            if (start > sizeof kFromSplit - kHalfWindow) return false;
+            for (std::size_t n = 0; n < kHalfWindow; ++n) {
+                if ((kFromSplit[start + n] == 0xFF) != (lane + n >= split)) return false;
+            }
+        }
+    }
+    return true;
+}
+static_assert(FromSplitMasksLieInTheirTable(), "a window's blend mask would leave kFromSplit");
+
+// The half of a window at `in` from its lane `lane` on (0 or kHalfWindow):
+// the characters before its lane `split` (0 to kWindowLetters) from `in`,
+// and those from the split on `skip` characters further.
+TEXT_TRANSFORM_DEMO_AVX2 __m256i StepOver(const unsigned char* in, std::size_t lane,
+                                          std::size_t skip, std::size_t split) {
+    const __m256i after = _mm256_loadu_si256(
+        reinterpret_cast<const __m256i*>(kFromSplit + FromSplitStart(split, lane)));
+    return _mm256_blendv_epi8(LoadChars(in + lane), LoadChars(in + lane + skip), after);
 }
 
 // The checked decoder's steps on this path, for the ones it shares with the
@@ -500,8 +529,8 @@ struct Avx2Checked {
             const std::size_t split = std::min(toBreak, kWindowLetters);
             const std::size_t skip = lines.breakLength & breaks;
             const std::uint64_t checked = lines.breakMask & breaks;
-            const __m256i first = StepOver(in, skip, kFromSplit + 64 - split);
-            const __m256i second = StepOver(in + 32, skip, kFromSplit + 96 - split);
+            const __m256i first = StepOver(in, 0, skip, split);
+            const __m256i second = StepOver(in, kHalfWindow, skip, split);
             std::uint64_t skipped;
             std::memcpy(&skipped, in + split, sizeof skipped);
             const bool breakHolds = ((skipped ^ lines.breakBytes) & checked) == 0;
@@ -783,17 +812,20 @@ TEXT_TRANSFORM_DEMO_AVX2 Base64DecodeResult DecodeChecked(unsigned char* dest,
                                                           Base64Options options) {
     const auto* text = reinterpret_cast<const unsigned char*>(src);
     CheckedCursor at{text, dest, srcLen, destCapacity};
+    // The rounds leave at least the text's last character, so that the tail
+    // sees any padding.
     const std::size_t rounds =
-        std::min(at.chars / (4 * kCheckedRoundGroups), at.room / (3 * kCheckedRoundGroups));
+        std::min((srcLen - 1) / (4 * kCheckedRoundGroups), at.room / (3 * kCheckedRoundGroups));
     const std::size_t done = rounds > 0 ? DecodeCheckedRounds<kVariant>(at.out, at.in, rounds) : 0;
     at.Advance(kCheckedRoundGroups * done);
     if (done < rounds && options.mode == Base64DecodeMode::kForgiving) {
         return DecodeForgivingRest<Avx2Checked<kVariant>>(at, text, dest, options);
     }
     if (done == rounds) DecodeCleanTail<kVariant>(at, srcLen);
-    // Whole groups of alphabet characters alone are a valid text in every
-    // mode.
-    if (at.chars == 0) return {Base64Status::kOk, srcLen, static_cast<std::size_t>(at.out - dest)};
+    const std::size_t end = Base64DecodeUsualEnd(at.out, at.room, at.in, at.chars, options);
+    if (end != static_cast<std::size_t>(-1)) {
+        return {Base64Status::kOk, srcLen, static_cast<std::size_t>(at.out - dest) + end};
+    }
     // The rest starts on a group: the scalar code goes on from there as if it
     // had decoded the text before it itself.
     Base64DecodeResult rest = Base64DecodeToScalar(
@@ -801,6 +833,42 @@ TEXT_TRANSFORM_DEMO_AVX2 Base64DecodeResult DecodeChecked(unsigned char* dest,
     rest.position += static_cast<std::size_t>(at.in - text);
     rest.written += static_cast<std::size_t>(at.out - dest);
     return rest;
+}
+
+// A text of at most two blocks and its last group, from kAvx2DecodeMinGroups
+// groups on: the blocks are the first 32 characters and the 32 before the
+// last group, which may overlap; both are tested with one alphabet test,
+// and the last group goes to the usual end of a valid text. Anything else,
+// from the start, to the scalar code, which then writes again the bytes of
+// the blocks unchanged: they are whole groups of letters, which it decodes
+// too.
+template <Base64Variant kVariant>
+TEXT_TRANSFORM_DEMO_AVX2 Base64DecodeResult DecodeShortText(unsigned char* dest,
+                                                            std::size_t destCapacity,
+                                                            const char* src, std::size_t srcLen,
+                                                            Base64Options options) {
+    const auto* text = reinterpret_cast<const unsigned char*>(src);
+    const std::size_t groups = (srcLen - 1) / 4;  // before the last one
+    const std::size_t written = 3 * groups;
+    if (written <= destCapacity) {
+        const std::size_t back = groups - kBlockGroups;  // where the second block starts
+        const __m256i first = LoadChars(text);
+        __m256i marks = OutsideAlphabet<kVariant>(first);
+        // A text of one block and its last group needs no second block.
+        const __m256i second = back > 0 ? LoadChars(text + 4 * back) : first;
+        if (back > 0) marks = _mm256_or_si256(marks, OutsideAlphabet<kVariant>(second));
+        if (NoneMarked(marks)) {
+            StoreBytesExactly<kVariant>(dest, first);
+            if (back > 0) StoreBytesExactly<kVariant>(dest + 3 * back, second);
+            const std::size_t end =
+                Base64DecodeUsualEnd(dest + written, destCapacity - written, text + 4 * groups,
+                                     srcLen - 4 * groups, options);
+            if (end != static_cast<std::size_t>(-1)) {
+                return {Base64Status::kOk, srcLen, written + end};
+            }
+        }
+    }
+    return Base64DecodeToScalar(dest, destCapacity, src, srcLen, options);
 }
 
 }  // namespace
@@ -866,9 +934,16 @@ TEXT_TRANSFORM_DEMO_AVX2 Base64DecodeResult Base64DecodeToAvx2(unsigned char* de
     if (srcLen < std::size_t{4} * kAvx2DecodeMinGroups) {
         return Base64DecodeToScalar(dest, destCapacity, src, srcLen, options);
     }
-    return options.variant == Base64Variant::kUrl
-               ? DecodeChecked<Base64Variant::kUrl>(dest, destCapacity, src, srcLen, options)
-               : DecodeChecked<Base64Variant::kStandard>(dest, destCapacity, src, srcLen, options);
+    const bool url = options.variant == Base64Variant::kUrl;
+    // Texts of up to two blocks go to DecodeShortText.
+    if (srcLen > std::size_t{2} * kAvx2DecodeBlockChars) {
+        return url ? DecodeChecked<Base64Variant::kUrl>(dest, destCapacity, src, srcLen, options)
+                   : DecodeChecked<Base64Variant::kStandard>(dest, destCapacity, src, srcLen,
+                                                             options);
+    }
+    return url ? DecodeShortText<Base64Variant::kUrl>(dest, destCapacity, src, srcLen, options)
+               : DecodeShortText<Base64Variant::kStandard>(dest, destCapacity, src, srcLen,
+                                                           options);
 }
 
 }  // namespace text_transform_demo

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "base64_paths.h"
 #include "text_transform_demo/base64.h"
@@ -64,8 +65,10 @@ constexpr CharacterClasses kStandardClasses = ClassesFor('+', '/');
 constexpr CharacterClasses kUrlClasses = ClassesFor('-', '_');
 
 // The same look-up for the fast paths, a table for each place in a group:
-// the value already shifted to its place in the group's 24 bits, and for
-// anything else a mark in the top bits. The OR of a group's four entries is
+// the value's bits already where they go in the group's three bytes, the
+// first byte lowest (so that on a little-endian CPU the low 16 bits are the
+// first two bytes in memory order), and for anything else a mark in the top
+// bits. The OR of a group's four entries is
 // then both its bits and, in those bits, its test: a group of letters has
 // none of kNotLetters, one that ends in "==" or "=" exactly the marks of
 // those places. A last group that the text's end cuts short stands in for
@@ -87,9 +90,15 @@ struct GroupTables {
     std::uint32_t at[4][256];
 };
 
+// Where a group's 24 bits, the first character's six on top, lie in the
+// three bytes, the first byte lowest.
+constexpr std::uint32_t InByteOrder(std::uint32_t groupBits) {
+    return (groupBits >> 16 & 0xFF) | (groupBits & 0xFF00) | (groupBits & 0xFF) << 16;
+}
+
 constexpr std::uint32_t GroupEntry(std::uint8_t value, int place) {
     if (value < 64) {
-        std::uint32_t entry = std::uint32_t{value} << (18 - 6 * place);
+        std::uint32_t entry = InByteOrder(std::uint32_t{value} << (18 - 6 * place));
         if (place == 1 && (value & 0xF) != 0) entry |= kSecondLowBits;
         if (place == 2 && (value & 0x3) != 0) entry |= kThirdLowBits;
         return entry;
@@ -107,20 +116,11 @@ constexpr GroupTables GroupTablesFor(const CharacterClasses& classes) {
     return tables;
 }
 
-constexpr GroupTables kStandardGroupTables = GroupTablesFor(kStandardClasses);
-constexpr GroupTables kUrlGroupTables = GroupTablesFor(kUrlClasses);
-
-// How many bytes each last group gives as a usual end, by its marks, in each
+// How many bytes a last group gives as a usual end, by its marks, in each
 // mode: strict unpadded, strict padded and forgiving. 0 leaves the group to
 // the careful rules. With the options read once, the usual end costs one
 // look-up and no test of a mode.
-struct EndBytes {
-    std::uint8_t of[3][kEndKinds];
-};
-
-constexpr std::uint8_t EndBytesOf(std::uint32_t marks, int rules) {
-    const bool forgiving = rules == 2;
-    const bool padded = rules == 1;
+constexpr std::uint8_t EndBytesOf(std::uint32_t marks, bool forgiving, bool padded) {
     const std::uint32_t form = marks & kNotLetters;
     if (form == 0) return 3;
     const bool twoBytes = form == kPadFourth || form == kCutFourth;
@@ -132,20 +132,46 @@ constexpr std::uint8_t EndBytesOf(std::uint32_t marks, int rules) {
     return twoBytes ? 2 : 1;
 }
 
-constexpr EndBytes EndBytesTable() {
-    EndBytes table{};
-    for (int rules = 0; rules < 3; ++rules) {
-        for (int kind = 0; kind < kEndKinds; ++kind)
-            table.of[rules][kind] = EndBytesOf(std::uint32_t(kind) << kEndShift, rules);
+// All that the decoder reads for one alphabet and mode: the group tables,
+// the bytes of each last group, and for the careful rules the classes and
+// the mode. In forgiving mode `padding` plays no part. One for each
+// alphabet and mode, so that a single pointer stands for the options in the
+// fast path and in the careful rules it hands texts over to, and the fast
+// path keeps no more values than fit in the registers that a call may
+// change.
+struct DecodeTables {
+    GroupTables groups;
+    std::uint8_t endBytes[kEndKinds];
+    const std::uint8_t* classOf;
+    bool forgiving;
+    bool padding;
+};
+
+constexpr DecodeTables DecodeTablesWith(const CharacterClasses& classes, bool forgiving,
+                                        bool padding) {
+    DecodeTables tables{GroupTablesFor(classes), {}, classes.of, forgiving, padding};
+    for (int kind = 0; kind < kEndKinds; ++kind) {
+        tables.endBytes[kind] = EndBytesOf(std::uint32_t(kind) << kEndShift, forgiving, padding);
     }
-    return table;
+    return tables;
 }
 
-constexpr EndBytes kEndBytes = EndBytesTable();
+constexpr DecodeTables kStandardUnpadded = DecodeTablesWith(kStandardClasses, false, false);
+constexpr DecodeTables kStandardPadded = DecodeTablesWith(kStandardClasses, false, true);
+constexpr DecodeTables kStandardForgiving = DecodeTablesWith(kStandardClasses, true, true);
+constexpr DecodeTables kUrlUnpadded = DecodeTablesWith(kUrlClasses, false, false);
+constexpr DecodeTables kUrlPadded = DecodeTablesWith(kUrlClasses, false, true);
+constexpr DecodeTables kUrlForgiving = DecodeTablesWith(kUrlClasses, true, true);
 
-inline const std::uint8_t* EndBytesFor(Base64Options options) {
-    const int rules = options.mode == Base64DecodeMode::kForgiving ? 2 : options.padding ? 1 : 0;
-    return kEndBytes.of[rules];
+// Tests rather than an index into a table of the six: with the options in
+// memory, as GCC keeps them, the index takes more instructions.
+inline const DecodeTables& DecodeTablesFor(Base64Options options) {
+    const bool url = options.variant == Base64Variant::kUrl;
+    if (options.mode != Base64DecodeMode::kForgiving) {
+        if (url) return options.padding ? kUrlPadded : kUrlUnpadded;
+        return options.padding ? kStandardPadded : kStandardUnpadded;
+    }
+    return url ? kUrlForgiving : kStandardForgiving;
 }
 
 // Where decoding stands: the text and the next character to read, the
@@ -159,7 +185,7 @@ struct Decoding {
     std::size_t written;
     const std::uint8_t* classOf;
     const GroupTables* groupTables;
-    const std::uint8_t* endBytes;  // the row of kEndBytes for the options
+    const std::uint8_t* endBytes;
     bool forgiving;
     bool padding;
 
@@ -176,12 +202,27 @@ inline std::size_t GroupsBeforeTheLast(std::size_t left, std::size_t room) {
     return 3 * groups > room ? room / 3 : groups;
 }
 
+// Writes the first two bytes of the group `bits`: on a little-endian CPU
+// its low 16 bits as they are, in one store.
+[[gnu::always_inline]] inline void StoreFirstTwoBytes(std::uint32_t bits, unsigned char* out) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    const auto firstTwo = static_cast<std::uint16_t>(bits);
+    std::memcpy(out, &firstTwo, sizeof firstTwo);
+#else
+    out[0] = static_cast<unsigned char>(bits);
+    out[1] = static_cast<unsigned char>(bits >> 8);
+#endif
+}
+
 // Writes the first `bytes` bytes, 1 to 3, of the group `bits`.
 [[gnu::always_inline]] inline void StoreGroupBytes(std::uint32_t bits, std::size_t bytes,
                                                    unsigned char* out) {
-    out[0] = static_cast<unsigned char>(bits >> 16);
-    if (bytes > 1) out[1] = static_cast<unsigned char>(bits >> 8);
-    if (bytes > 2) out[2] = static_cast<unsigned char>(bits);
+    if (bytes == 1) {
+        out[0] = static_cast<unsigned char>(bits);
+        return;
+    }
+    StoreFirstTwoBytes(bits, out);
+    if (bytes > 2) out[2] = static_cast<unsigned char>(bits >> 16);
 }
 
 // Decodes up to `groups` whole groups of four letters from `in` into `out`,
@@ -192,15 +233,12 @@ inline std::size_t GroupsBeforeTheLast(std::size_t left, std::size_t room) {
                                                                const unsigned char*& in,
                                                                unsigned char*& out,
                                                                std::size_t groups) {
-    // A pointer to each place's table, which AArch64 can index in one load.
-    const std::uint32_t* const first = tables.at[0];
-    const std::uint32_t* const second = tables.at[1];
-    const std::uint32_t* const third = tables.at[2];
-    const std::uint32_t* const fourth = tables.at[3];
     for (; groups > 0; --groups, in += 4, out += 3) {
-        const std::uint32_t bits = first[in[0]] | second[in[1]] | third[in[2]] | fourth[in[3]];
+        const std::uint32_t bits =
+            tables.at[0][in[0]] | tables.at[1][in[1]] | tables.at[2][in[2]] | tables.at[3][in[3]];
         if ((bits & kNotLetters) != 0) return bits;
-        StoreGroupBytes(bits, 3, out);
+        StoreFirstTwoBytes(bits, out);
+        out[2] = static_cast<unsigned char>(bits >> 16);
     }
     return 0;
 }
@@ -319,13 +357,15 @@ constexpr std::size_t kNotUsual = static_cast<std::size_t>(-1);
 [[gnu::always_inline]] inline std::uint32_t LastGroupBits(const GroupTables& tables,
                                                           const unsigned char* in,
                                                           std::size_t left) {
-    const std::uint32_t third = left > 2 ? tables.at[2][in[2]] : kCutThird;
-    const std::uint32_t fourth = left > 3 ? tables.at[3][in[3]] : kCutFourth;
-    return tables.at[0][in[0]] | tables.at[1][in[1]] | third | fourth;
+    std::uint32_t bits = tables.at[0][in[0]] | tables.at[1][in[1]];
+    bits |= left > 2 ? tables.at[2][in[2]] : kCutThird;
+    bits |= left > 3 ? tables.at[3][in[3]] : kCutFourth;
+    return bits;
 }
 
-// How many bytes the last group `bits` gives as a usual end, by the row
-// `endBytes` of kEndBytes, or 0 for one that the careful rules must see.
+// How many bytes the last group `bits` gives as a usual end, by the
+// `endBytes` of the options' DecodeTables, or 0 for one that the careful
+// rules must see.
 [[gnu::always_inline]] inline std::size_t UsualEndBytes(std::uint32_t bits,
                                                         const std::uint8_t* endBytes) {
     return endBytes[bits >> kEndShift];
@@ -366,85 +406,74 @@ inline bool DecodeFastParts(Decoding& d, Base64DecodeResult& result) {
 }
 
 Decoding DecodingOf(unsigned char* dest, std::size_t destCapacity, const char* src,
-                    std::size_t srcLen, Base64Options options) {
-    const bool url = options.variant == Base64Variant::kUrl;
+                    std::size_t srcLen, const DecodeTables& tables) {
     return {reinterpret_cast<const unsigned char*>(src),
             srcLen,
             0,
             dest,
             destCapacity,
             0,
-            url ? kUrlClasses.of : kStandardClasses.of,
-            url ? &kUrlGroupTables : &kStandardGroupTables,
-            EndBytesFor(options),
-            options.mode == Base64DecodeMode::kForgiving,
-            options.padding};
+            tables.classOf,
+            &tables.groups,
+            tables.endBytes,
+            tables.forgiving,
+            tables.padding};
 }
 
-// From the group at `at`, which the fast parts left, with `written` bytes
-// written: one group by the careful rules, then the fast parts again, until
-// decoding ends. Out of line, and given the caller's arguments rather than
-// its state, so that the caller's fast parts keep theirs in registers.
+// The whole text, from its first group: one group by the careful rules,
+// then the fast parts, by turns, until decoding ends. The groups that
+// DecodeUsualText wrote before it gave up are valid, and are decoded and
+// written again here unchanged.
 [[gnu::noinline]] Base64DecodeResult DecodeCarefully(unsigned char* dest, std::size_t destCapacity,
                                                      const char* src, std::size_t srcLen,
-                                                     Base64Options options, std::size_t at,
-                                                     std::size_t written) {
-    Decoding d = DecodingOf(dest, destCapacity, src, srcLen, options);
-    d.at = at;
-    d.written = written;
+                                                     const DecodeTables& tables) {
+    Decoding d = DecodingOf(dest, destCapacity, src, srcLen, tables);
     Base64DecodeResult result{};
     while (CheckedGroup(d, result) && !DecodeFastParts(d, result)) {
     }
     return result;
 }
 
-// The scalar decoder: valid text inline, with its state in registers and
-// the options read only where the last group has padding or none; anything
-// else from where it stops by the careful rules, out of line. The loop takes
-// every whole group that fits, to the text's end where they all do: a padded
-// last group then stops it with its bits at hand. A destination too short
-// for the groups before the last goes the careful way at once, so that the
-// loop needs no test of room.
-template <const GroupTables& kTables>
-[[gnu::always_inline]] inline Base64DecodeResult DecodeWith(unsigned char* dest,
-                                                            std::size_t destCapacity,
-                                                            const char* src, std::size_t srcLen,
-                                                            Base64Options options) {
-    if (srcLen == 0) return {Base64Status::kOk, 0, 0};
+// Decodes the `srcLen` characters at `src`, at least one, with the options
+// of `tables`, inline if they are a valid text in its usual form: whole
+// groups of letters, then a last group of letters with the padding or the
+// end that the options allow, all of whose bytes fit. Any other text goes
+// to DecodeCarefully from its start, which then writes again the bytes of
+// the valid groups before the one that sent it there. The loop takes every
+// whole group that fits, to the text's end where they all do, with no test
+// of room, which is tested once before it: a padded last group then stops
+// it with its bits at hand. A destination too short for the groups before
+// the last goes the careful way at once. With one pointer for the options
+// and the careful rules needing only the arguments, so few values are live
+// that the compilers need no more than a small stack frame.
+[[gnu::always_inline]] inline Base64DecodeResult DecodeUsualText(unsigned char* dest,
+                                                                 std::size_t destCapacity,
+                                                                 const char* src,
+                                                                 std::size_t srcLen,
+                                                                 const DecodeTables& tables) {
     std::size_t groups = srcLen / 4;
-    if (destCapacity < 3 * groups) {
+    if (3 * groups > destCapacity) {
         groups = (srcLen - 1) / 4;
-        if (destCapacity < 3 * groups) {
-            return DecodeCarefully(dest, destCapacity, src, srcLen, options, 0, 0);
+        if (3 * groups > destCapacity) {
+            return DecodeCarefully(dest, destCapacity, src, srcLen, tables);
         }
     }
     const auto* const text = reinterpret_cast<const unsigned char*>(src);
     const unsigned char* in = text;
     unsigned char* out = dest;
-    std::uint32_t bits = DecodeLetterGroups(kTables, in, out, groups);
-    const auto at = static_cast<std::size_t>(in - text);
+    std::uint32_t bits = DecodeLetterGroups(tables.groups, in, out, groups);
     const auto written = static_cast<std::size_t>(out - dest);
-    const std::size_t left = srcLen - at;
+    const auto left = static_cast<std::size_t>(text + srcLen - in);
     if (left == 0) return {Base64Status::kOk, srcLen, written};
     if (left > 1 && left <= 4) {
-        if (bits == 0) bits = LastGroupBits(kTables, in, left);
-        const std::size_t bytes =
-            (bits & kNotLetters) == 0 ? 3 : UsualEndBytes(bits, EndBytesFor(options));
+        if (bits == 0) bits = LastGroupBits(tables.groups, in, left);
+        const std::size_t bytes = UsualEndBytes(bits, tables.endBytes);
         if (bytes != 0 && bytes <= destCapacity - written) {
             StoreGroupBytes(bits, bytes, out);
             return {Base64Status::kOk, srcLen, written + bytes};
         }
     }
-    return DecodeCarefully(dest, destCapacity, src, srcLen, options, at, written);
-}
-
-[[gnu::always_inline]] inline Base64DecodeResult DecodeScalar(unsigned char* dest,
-                                                              std::size_t destCapacity,
-                                                              const char* src, std::size_t srcLen,
-                                                              Base64Options options) {
-    return options.variant == Base64Variant::kUrl
-               ? DecodeWith<kUrlGroupTables>(dest, destCapacity, src, srcLen, options)
-               : DecodeWith<kStandardGroupTables>(dest, destCapacity, src, srcLen, options);
+    return DecodeCarefully(dest, destCapacity, src, srcLen, tables);
 }
 
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
@@ -534,7 +563,14 @@ std::size_t Base64EncodeToScalar(char* dest, const unsigned char* src, std::size
 Base64DecodeResult Base64DecodeToScalar(unsigned char* dest, std::size_t destCapacity,
                                         const char* src, std::size_t srcLen,
                                         Base64Options options) noexcept {
-    return DecodeScalar(dest, destCapacity, src, srcLen, options);
+    if (srcLen == 0) return {Base64Status::kOk, 0, 0};
+    return DecodeUsualText(dest, destCapacity, src, srcLen, DecodeTablesFor(options));
+}
+
+std::size_t Base64DecodeUsualEnd(unsigned char* out, std::size_t room, const unsigned char* in,
+                                 std::size_t left, Base64Options options) noexcept {
+    const DecodeTables& tables = DecodeTablesFor(options);
+    return DecodeUsualEnd(tables.groups, in, left, tables.endBytes, out, room);
 }
 
 std::size_t Base64EncodedLength(std::size_t srcLen, Base64Options options) noexcept {
@@ -582,7 +618,7 @@ Base64DecodeResult Base64DecodeTo(void* dest, std::size_t destCapacity, const vo
         return Base64DecodeToNeon(bytes, destCapacity, src, srcLen, options);
     }
 #endif
-    return DecodeScalar(bytes, destCapacity, src, srcLen, options);
+    return DecodeUsualText(bytes, destCapacity, src, srcLen, DecodeTablesFor(options));
 }
 
 }  // namespace text_transform_demo

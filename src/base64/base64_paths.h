@@ -149,6 +149,16 @@ Base64DecodeResult Base64DecodeToScalar(unsigned char* dest, std::size_t destCap
                                         const char* src, std::size_t srcLen,
                                         Base64Options options) noexcept;
 
+// The usual end of a valid text, whose characters before `in` are whole
+// groups of alphabet characters: nothing, or a last group of 2 to 4
+// alphabet characters, with the padding where the options allow it, whose
+// unused bits are zero where they must be and whose bytes fit in `room`.
+// Writes those bytes to `out` and returns how many; for anything else
+// returns SIZE_MAX, having written nothing, and Base64DecodeToScalar must
+// decode the `left` characters at `in`.
+std::size_t Base64DecodeUsualEnd(unsigned char* out, std::size_t room, const unsigned char* in,
+                                 std::size_t left, Base64Options options) noexcept;
+
 // The text's last group, by the same formulas, with its pad test: writes its
 // three bytes, those that its pad characters drop as zero bytes, and a
 // fourth zero byte. Clearing from the first padded byte on also erases what

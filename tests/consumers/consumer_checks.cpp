@@ -66,14 +66,14 @@ bool Rc4Works() {
     return encrypted && Check(std::strcmp(text, "Plaintext") == 0, "RC4 restores \"Plaintext\"");
 }
 
-// The version header's numbers and its string both say 0.3.0.
+// The version header's numbers and its string both say 0.4.0.
 bool VersionIsKnown() {
     char numbers[32];
     std::snprintf(numbers, sizeof numbers, "%d.%d.%d", TEXT_TRANSFORM_DEMO_VERSION_MAJOR,
                   TEXT_TRANSFORM_DEMO_VERSION_MINOR, TEXT_TRANSFORM_DEMO_VERSION_PATCH);
-    return Check(std::strcmp(numbers, "0.3.0") == 0, "the version numbers are 0, 3 and 0") &&
-           Check(std::strcmp(TEXT_TRANSFORM_DEMO_VERSION_STRING, "0.3.0") == 0,
-                 "the version string is \"0.3.0\"");
+    return Check(std::strcmp(numbers, "0.4.0") == 0, "the version numbers are 0, 4 and 0") &&
+           Check(std::strcmp(TEXT_TRANSFORM_DEMO_VERSION_STRING, "0.4.0") == 0,
+                 "the version string is \"0.4.0\"");
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ struct decoder_case {
 };
 
 /* A literal and its length, NULs inside it included. */
-#define TTD_CASE_BYTES(literal) literal, sizeof literal - 1
+#define TTD_CASE_BYTES(literal) literal, sizeof(literal) - 1
 
 #define TTD_STRICT &ttd_base64_standard
 #define TTD_UNPADDED &ttd_base64_standard_unpadded
@@ -98,6 +98,42 @@ static const struct decoder_case kDecoderCases[] = {
      TTD_CASE_BYTES("<<?")},
     {TTD_CASE_BYTES("-_8"), TTD_URL_UNPADDED, TTD_BASE64_OK, 3, TTD_CASE_BYTES("\xFB\xFF")},
     {TTD_CASE_BYTES("-_8="), TTD_URL_UNPADDED, TTD_BASE64_INVALID_PADDING, 3, TTD_CASE_BYTES("")},
+    /* After the padding, a character of the variant's alphabet, of the values
+     * 0, 61, 62 and 63, is a character after the padding; one of the other
+     * variant's is a character outside the alphabet. */
+    {TTD_CASE_BYTES("QQ==A"), TTD_STRICT, TTD_BASE64_CHARACTER_AFTER_PADDING, 4,
+     TTD_CASE_BYTES("A")},
+    {TTD_CASE_BYTES("QQ==9"), TTD_STRICT, TTD_BASE64_CHARACTER_AFTER_PADDING, 4,
+     TTD_CASE_BYTES("A")},
+    {TTD_CASE_BYTES("QQ==+"), TTD_STRICT, TTD_BASE64_CHARACTER_AFTER_PADDING, 4,
+     TTD_CASE_BYTES("A")},
+    {TTD_CASE_BYTES("QQ==/"), TTD_STRICT, TTD_BASE64_CHARACTER_AFTER_PADDING, 4,
+     TTD_CASE_BYTES("A")},
+    {TTD_CASE_BYTES("QQ==_"), TTD_STRICT, TTD_BASE64_INVALID_CHARACTER, 4, TTD_CASE_BYTES("A")},
+    {TTD_CASE_BYTES("QQ==A"), TTD_URL, TTD_BASE64_CHARACTER_AFTER_PADDING, 4, TTD_CASE_BYTES("A")},
+    {TTD_CASE_BYTES("QQ==9"), TTD_URL, TTD_BASE64_CHARACTER_AFTER_PADDING, 4, TTD_CASE_BYTES("A")},
+    {TTD_CASE_BYTES("QQ==-"), TTD_URL, TTD_BASE64_CHARACTER_AFTER_PADDING, 4, TTD_CASE_BYTES("A")},
+    {TTD_CASE_BYTES("QQ==_"), TTD_URL, TTD_BASE64_CHARACTER_AFTER_PADDING, 4, TTD_CASE_BYTES("A")},
+    {TTD_CASE_BYTES("QQ==/"), TTD_URL, TTD_BASE64_INVALID_CHARACTER, 4, TTD_CASE_BYTES("A")},
+    {TTD_CASE_BYTES("QQ== A"), TTD_FORGIVING, TTD_BASE64_CHARACTER_AFTER_PADDING, 5,
+     TTD_CASE_BYTES("A")},
+    {TTD_CASE_BYTES("QQ== 9"), TTD_FORGIVING, TTD_BASE64_CHARACTER_AFTER_PADDING, 5,
+     TTD_CASE_BYTES("A")},
+    {TTD_CASE_BYTES("QQ== +"), TTD_FORGIVING, TTD_BASE64_CHARACTER_AFTER_PADDING, 5,
+     TTD_CASE_BYTES("A")},
+    {TTD_CASE_BYTES("QQ== /"), TTD_FORGIVING, TTD_BASE64_CHARACTER_AFTER_PADDING, 5,
+     TTD_CASE_BYTES("A")},
+    {TTD_CASE_BYTES("QQ== -"), TTD_FORGIVING, TTD_BASE64_INVALID_CHARACTER, 5, TTD_CASE_BYTES("A")},
+    {TTD_CASE_BYTES("QQ== A"), &ttd_url_forgiving, TTD_BASE64_CHARACTER_AFTER_PADDING, 5,
+     TTD_CASE_BYTES("A")},
+    {TTD_CASE_BYTES("QQ== 9"), &ttd_url_forgiving, TTD_BASE64_CHARACTER_AFTER_PADDING, 5,
+     TTD_CASE_BYTES("A")},
+    {TTD_CASE_BYTES("QQ== -"), &ttd_url_forgiving, TTD_BASE64_CHARACTER_AFTER_PADDING, 5,
+     TTD_CASE_BYTES("A")},
+    {TTD_CASE_BYTES("QQ== _"), &ttd_url_forgiving, TTD_BASE64_CHARACTER_AFTER_PADDING, 5,
+     TTD_CASE_BYTES("A")},
+    {TTD_CASE_BYTES("QQ== +"), &ttd_url_forgiving, TTD_BASE64_INVALID_CHARACTER, 5,
+     TTD_CASE_BYTES("A")},
 };
 
 #undef TTD_STRICT

@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: MIT
-// An outside project's C program (C99): calls the codec's C functions and
-// reads its tables, and exits 0 when they give the published results.
+// An outside project's C program (C99): calls the demo's C functions and
+// reads their tables, and runs the checked decoder's table of worked cases,
+// which the C++ tests share, through the C API; exits 0 when all give the
+// published or worked results.
 
 #include <stdio.h>
 #include <string.h>
 
+#include "../../support/base64_decoder_cases.h"
 #include "text_transform_demo/base64.h"
+#include "text_transform_demo/ttd_base64.h"
 
 // The test vectors of RFC 4648, section 10.
 static const struct {
@@ -62,6 +66,27 @@ static int TablesHold(void) {
                  "the decode table", "");
 }
 
+// Each worked case: its status, position and bytes, and nothing written past
+// them; and every description is one line that names the offset.
+static int DecodesCase(const struct decoder_case* c) {
+    unsigned char dest[kRoom];
+    char line[160];
+    char offset[32];
+    size_t i;
+    int untouched = 1;
+    ttd_base64_result result;
+    memset(dest, kJunk, sizeof dest);
+    result = ttd_base64_decode(dest, sizeof dest, c->text, c->text_length, *c->options);
+    for (i = result.written; i < sizeof dest; ++i) untouched = untouched && dest[i] == kJunk;
+    ttd_base64_describe(line, sizeof line, result, c->text, c->text_length, *c->options);
+    sprintf(offset, "offset %lu:", (unsigned long)c->position);
+    return Check(result.status == c->status && result.position == c->position &&
+                     result.written == c->written_length &&
+                     memcmp(dest, c->written, c->written_length) == 0 && untouched &&
+                     (c->status == TTD_BASE64_OK || strstr(line, offset) != NULL),
+                 "the C API's decoding", c->text);
+}
+
 int main(void) {
     int ok = TablesHold();
     size_t i;
@@ -69,7 +94,10 @@ int main(void) {
         ok = EncodesVector(kVectors[i].bytes, kVectors[i].text) && ok;
         ok = DecodesVector(kVectors[i].bytes, kVectors[i].text) && ok;
     }
+    for (i = 0; i < sizeof kDecoderCases / sizeof kDecoderCases[0]; ++i) {
+        ok = DecodesCase(&kDecoderCases[i]) && ok;
+    }
     if (!ok) return 1;
-    printf("C consumer: Base64 gives the results of RFC 4648, section 10\n");
+    printf("C consumer: Base64 gives the results of RFC 4648, section 10, and the worked cases\n");
     return 0;
 }

@@ -668,16 +668,6 @@ TEXT_TRANSFORM_DEMO_NODISCARD std::string Base64DecodeToStringUnchecked(const ch
     return Base64DecodeToStringUnchecked(literal, base64_detail::LiteralLength(literal));
 }
 
-#if __cplusplus >= 201703L
-// The checked decoder's earlier name, kept for one version: it is
-// Base64DecodeToString.
-[[deprecated(
-    "Base64DecodeToString checks; use it")]] TEXT_TRANSFORM_DEMO_NODISCARD inline std::string
-Base64DecodeToStringChecked(std::string_view text, Base64Options options = {}) {
-    return Base64DecodeToString(text, options);
-}
-#endif
-
 }  // namespace text_transform_demo
 
 #endif  // __cplusplus

@@ -131,8 +131,7 @@ int Run(const Request& request) {
     // A write error that only closing tells (a full disk behind NFS, say)
     // is one too; a standard output that was never open is not, where
     // nothing was written to it.
-    if (status == EXIT_SUCCESS && close(STDOUT_FILENO) != 0 && errno != EBADF &&
-        errno != EINTR) {
+    if (status == EXIT_SUCCESS && close(STDOUT_FILENO) != 0 && errno != EBADF && errno != EINTR) {
         Report("write error", errno);
         status = EXIT_FAILURE;
     }

@@ -12,10 +12,10 @@ namespace cli = text_transform_demo::cli;
 
 namespace {
 
-const option kOptions[] = {cli::kDecodeOption,   cli::kWrapOption,      cli::kIgnoreGarbageOption,
-                           cli::kHelpOption,     cli::kVersionOption,   cli::kStrictOption,
+const option kOptions[] = {cli::kDecodeOption,    cli::kWrapOption,      cli::kIgnoreGarbageOption,
+                           cli::kHelpOption,      cli::kVersionOption,   cli::kStrictOption,
                            cli::kForgivingOption, cli::kNoPaddingOption, cli::kCrlfOption,
-                           cli::kExplainOption,  cli::kEndOfOptions};
+                           cli::kExplainOption,   cli::kEndOfOptions};
 
 std::string Help() {
     return std::string("Usage: ") + cli::ProgramName() +

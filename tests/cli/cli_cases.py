@@ -94,7 +94,7 @@ class Runner:
     """Runs cases through the harness (run_command) in folders of their own."""
 
     def __init__(self, harness):
-        self.harness = harness
+        self.harness = os.path.abspath(harness)
         self.root = tempfile.mkdtemp(prefix="ttd-cli-")
         self.env = {k: v for k, v in os.environ.items() if k != "POSIXLY_CORRECT"}
         self.env["LC_ALL"] = "C"
@@ -277,8 +277,11 @@ def decoding_cases(tool):
                                   pieces=pieces)
     cases += standard_and_url("decode-one-byte-at-a-time", tool, ["-d"],
                               text=encode(pseudo_random("ones", 90), 10) + b"QU@D", pieces=[1])
-    cases += standard_and_url("decode-stdin-file", tool, ["-d"], stdin=("file", "in"),
-                              files={"in": encode(pseudo_random("file", 1000))})
+    file_text = encode(pseudo_random("file", 1000))
+    for case in standard_and_url("decode-stdin-file", tool, ["-d"], stdin=("file", "in")):
+        url = "--base64url" in case.args
+        case.files = {"in": file_text.translate(URL_SWAP) if url else file_text}
+        cases.append(case)
     return cases
 
 
@@ -478,7 +481,7 @@ def extra_cases(tool):
     own("no-padding-two", ["--no-padding", "-w", "2"], b"AB", "exit 0", b"QU\nI\n")
     own("no-padding-n", ["--n"], b"ABCD", "exit 0", b"QUJDRA\n")
     own("crlf", ["--crlf", "-w", "4"], b"ABCDEF", "exit 0", b"QUJD\r\nREVG\r\n")
-    own("crlf-short-last", ["--crlf", "-w", "3"], b"ABCD", "exit 0", b"QUJ\r\nDRA\r\n=\r\n")
+    own("crlf-short-last", ["--crlf", "-w", "3"], b"ABCD", "exit 0", b"QUJ\r\nDRA\r\n==\r\n")
     own("crlf-c", ["--c", "-w", "0"], b"ABCD", "exit 0", b"QUJDRA==")
     own("crlf-empty", ["--crlf"], b"", "exit 0", b"")
     own("strict", ["-d", "--strict"], b"QUJDRA==", "exit 0", b"ABCD")

@@ -185,7 +185,10 @@ double Now() {
 class Session {
 public:
     Session(const Settings& settings, std::string input, int inputFd, int outputFd, int errorFd)
-        : settings_(settings), input_(std::move(input)), inputFd_(inputFd), outputFd_(outputFd),
+        : settings_(settings),
+          input_(std::move(input)),
+          inputFd_(inputFd),
+          outputFd_(outputFd),
           errorFd_(errorFd) {}
 
     void Run(pid_t child) {
@@ -256,9 +259,8 @@ private:
     // only briefly, to look again whether the child has read the last one.
     void Drain() {
         const bool pieces = !settings_.pieces.empty() && inputFd_ >= 0;
-        pollfd fds[3] = {{outputFd_, POLLIN, 0},
-                         {errorFd_, POLLIN, 0},
-                         {pieces ? -1 : inputFd_, POLLOUT, 0}};
+        pollfd fds[3] = {
+            {outputFd_, POLLIN, 0}, {errorFd_, POLLIN, 0}, {pieces ? -1 : inputFd_, POLLOUT, 0}};
         const timespec wait = pieces ? timespec{0, 20000} : timespec{0, 50000000};
         if (ppoll(fds, 3, &wait, nullptr) < 0 && errno != EINTR) {
             Fail("poll");
@@ -323,7 +325,8 @@ int main(int, char** argv) {
 
     int childOutput = -1;
     int outputEnd = -1;
-    if (settings.output == Settings::Output::kCapture || settings.output == Settings::Output::kBroken) {
+    if (settings.output == Settings::Output::kCapture ||
+        settings.output == Settings::Output::kBroken) {
         int ends[2];
         MakePipe(ends);
         childOutput = ends[1];

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "streams.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -50,12 +51,49 @@ void Encoder::EncodeGroup(std::size_t length) noexcept {
     groupLength_ = 0;
 }
 
+std::size_t Encoder::EncodeLines(char* dest, std::size_t capacity, const unsigned char* in,
+                                 std::size_t length, std::size_t& written) noexcept {
+    Base64Options unwrapped = options_;
+    unwrapped.lineLength = 0;
+    if (options_.lineLength == 0) {
+        const std::size_t groups = std::min(length / 3, (capacity - written) / 4);
+        written += Base64EncodeTo(dest + written, in, groups * 3, unwrapped);
+        return groups * 3;
+    }
+    const std::size_t lineEnd = options_.lineEnd == Base64LineEnd::kCrlf ? 2 : 1;
+    const std::size_t lineBytes = options_.lineLength / 4 * 3;
+    const std::size_t lineCharacters = options_.lineLength + lineEnd;
+    std::size_t consumed = 0;
+    while (length - consumed >= lineBytes && capacity - written >= lineCharacters) {
+        char* at =
+            dest + written + Base64EncodeTo(dest + written, in + consumed, lineBytes, unwrapped);
+        if (lineEnd == 2) {
+            *at++ = '\r';
+        }
+        *at = '\n';
+        written += lineCharacters;
+        consumed += lineBytes;
+    }
+    return consumed;
+}
+
 Base64StreamResult Encoder::Update(char* dest, std::size_t capacity, const void* bytes,
                                    std::size_t length) noexcept {
     const unsigned char* in = static_cast<const unsigned char*>(bytes);
     std::size_t consumed = 0;
     std::size_t written = 0;
     while (!finishing_ && Drain(dest, capacity, written) && consumed < length) {
+        // Whole lines (or, unwrapped, whole groups) in one call each, where
+        // the text is at a line's start and its lines hold whole groups.
+        if (groupLength_ == 0 && column_ == 0 && options_.lineLength % 4 == 0) {
+            const std::size_t lines =
+                EncodeLines(dest, capacity, in + consumed, length - consumed, written);
+            consumed += lines;
+            taken_ += lines;
+            if (consumed == length) {
+                break;
+            }
+        }
         group_[groupLength_++] = in[consumed++];
         ++taken_;
         if (groupLength_ == 3) {
@@ -207,6 +245,12 @@ Base64StreamResult Decoder::Update(void* dest, std::size_t capacity, const void*
     std::size_t consumed = 0;
     std::size_t written = 0;
     while (status_ == Base64Status::kOk && Drain(out, capacity, written) && consumed < length) {
+        if (ReadsGroupsAtOnce()) {
+            DecodeGroups(out, capacity, in, length, consumed, written);
+            if (consumed == length) {
+                break;
+            }
+        }
         if (!Take(in[consumed])) {
             break;
         }
@@ -219,6 +263,34 @@ Base64StreamResult Decoder::Update(void* dest, std::size_t capacity, const void*
         result.status = Base64Status::kOutputTooSmall;
     }
     return result;
+}
+
+bool Decoder::ReadsGroupsAtOnce() const noexcept {
+    const bool coreutilsRules = options_.mode == Base64DecodeMode::kLineBreaks ||
+                                options_.mode == Base64DecodeMode::kIgnoreGarbage;
+    return coreutilsRules && letters_ == 0 && pendingLength_ == 0;
+}
+
+// In coreutils' rules, groups of four letters decode as strict text does:
+// the strict decoder takes the groups from `consumed` on up to the first
+// that is anything else, which Take then reads one character at a time.
+void Decoder::DecodeGroups(unsigned char* out, std::size_t capacity, const unsigned char* in,
+                           std::size_t length, std::size_t& consumed,
+                           std::size_t& written) noexcept {
+    Base64Options strict = options_;
+    strict.mode = Base64DecodeMode::kStrict;
+    strict.padding = true;
+    const std::size_t groups = (length - consumed) / 4 * 4;
+    const Base64DecodeResult result =
+        Base64DecodeTo(out + written, capacity - written, in + consumed, groups, strict);
+    // Where it stopped, the bytes of a padded group may follow the whole
+    // groups: they are not counted, and Take writes them again.
+    const std::size_t wholeGroups =
+        result.status == Base64Status::kOk ? groups / 4 : result.written / 3;
+    const std::size_t bytes = result.status == Base64Status::kOk ? result.written : wholeGroups * 3;
+    consumed += wholeGroups * 4;
+    offset_ += wholeGroups * 4;
+    written += bytes;
 }
 
 Base64StreamResult Decoder::Finish(void* dest, std::size_t capacity) noexcept {

@@ -29,6 +29,11 @@ private:
     // pending characters, with the line ends that fall among them.
     void EncodeGroup(std::size_t length) noexcept;
     void PutLineEnd() noexcept;
+    // Encodes whole lines from `in` into `dest` while they fit, each with one
+    // call of the library, counting them in `written`; returns the bytes
+    // taken.
+    std::size_t EncodeLines(char* dest, std::size_t capacity, const unsigned char* in,
+                            std::size_t length, std::size_t& written) noexcept;
 
     Base64Options options_;
     unsigned char group_[3] = {};
@@ -54,6 +59,9 @@ public:
 
 private:
     bool Drain(unsigned char* dest, std::size_t capacity, std::size_t& written) noexcept;
+    bool ReadsGroupsAtOnce() const noexcept;
+    void DecodeGroups(unsigned char* out, std::size_t capacity, const unsigned char* in,
+                      std::size_t length, std::size_t& consumed, std::size_t& written) noexcept;
     bool Skips(unsigned char character) const noexcept;
     // Reads one character at the text's current place; false where it
     // stops decoding.

@@ -10,8 +10,8 @@
 // The tools' encoder and decoder: the calls and results of the codec's
 // Base64Encoder and Base64Decoder, which the tools take in their place once
 // the library builds them. Until then these give the same results from the
-// library's one-shot encoder and a scalar reading of each mode's rules, one
-// character at a time.
+// library's one-shot calls, on whole lines and runs of whole groups, and a
+// scalar reading of each mode's rules, one character at a time, for the rest.
 namespace text_transform_demo::cli {
 
 class Encoder {

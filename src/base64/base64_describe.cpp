@@ -77,7 +77,7 @@ bool LacksOnlyPadding(const unsigned char* text, std::size_t length, Base64Optio
 void AddHint(Line& line, Base64DecodeResult result, const unsigned char* text,
              std::size_t textLength, Base64Options options, Base64Naming naming) {
     const bool cpp = naming == Base64Naming::kCpp;
-    const bool strict = options.mode != Base64DecodeMode::kForgiving;
+    const bool strict = options.mode == Base64DecodeMode::kStrict;
     const bool url = options.variant == Base64Variant::kUrl;
     if (result.status == Base64Status::kInvalidLength) {
         if (strict && options.padding && result.position == textLength &&

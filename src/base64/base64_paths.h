@@ -254,6 +254,12 @@ std::size_t Base64EncodeToAvx512Vbmi(char* dest, const unsigned char* src, std::
 Base64DecodeResult Base64DecodeToAvx512Vbmi(unsigned char* dest, std::size_t destCapacity,
                                             const char* src, std::size_t srcLen,
                                             Base64Options options) noexcept;
+// The AVX-512 path's checked decoder as the public functions take it: strict
+// and forgiving texts by Base64DecodeToAvx512Vbmi, which reads no other mode,
+// and the modes of coreutils' base64 -d by the AVX2 path.
+Base64DecodeResult Base64DecodeToAvx512VbmiOrAvx2(unsigned char* dest, std::size_t destCapacity,
+                                                  const char* src, std::size_t srcLen,
+                                                  Base64Options options) noexcept;
 
 #endif
 

@@ -126,7 +126,9 @@ template <const char* kAlphabet, typename Length>
 
 // The codec with options: the same contracts as Base64EncodeTo and
 // Base64DecodeTo, with typed pointers. The scalar reference first; each
-// vector path has its own beside its other functions.
+// vector path has its own beside its other functions. The vector paths'
+// encoders write no line ends: they MUST be given options.lineLength 0, and
+// Base64EncodeTo hands text in lines to Base64EncodeToScalar alone.
 
 // The URL- and file-name-safe alphabet, in value order, followed by a NUL.
 extern const char kBase64UrlAlphabet[65];

@@ -55,8 +55,9 @@ std::string EncodeWith(const std::string& bytes, const Base64Options& options) {
 
 ttd_base64_options COptionsOf(const Base64Options& options) {
     return {options.variant == Base64Variant::kUrl ? TTD_BASE64_URL : TTD_BASE64_STANDARD,
-            options.padding ? 1 : 0, TTD_BASE64_STRICT, options.lineLength,
-            options.lineEnd == Base64LineEnd::kCrlf ? TTD_BASE64_CRLF : TTD_BASE64_LF};
+            options.padding ? 1 : 0, TTD_BASE64_STRICT,
+            options.lineEnd == Base64LineEnd::kCrlf ? TTD_BASE64_CRLF : TTD_BASE64_LF,
+            options.lineLength};
 }
 
 // The C function's text into a capacity of exactly its length; and that one

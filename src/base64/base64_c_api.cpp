@@ -89,15 +89,15 @@ constexpr ttd_base64_result kNullPointer = {TTD_BASE64_NULL_POINTER, 0, 0};
 
 }  // namespace
 
-const ttd_base64_options ttd_base64_standard = {TTD_BASE64_STANDARD, 1, TTD_BASE64_STRICT, 0,
-                                                TTD_BASE64_LF};
+const ttd_base64_options ttd_base64_standard = {TTD_BASE64_STANDARD, 1, TTD_BASE64_STRICT,
+                                                TTD_BASE64_LF, 0};
 const ttd_base64_options ttd_base64_standard_unpadded = {TTD_BASE64_STANDARD, 0, TTD_BASE64_STRICT,
-                                                         0, TTD_BASE64_LF};
-const ttd_base64_options ttd_base64_url = {TTD_BASE64_URL, 1, TTD_BASE64_STRICT, 0, TTD_BASE64_LF};
-const ttd_base64_options ttd_base64_url_unpadded = {TTD_BASE64_URL, 0, TTD_BASE64_STRICT, 0,
-                                                    TTD_BASE64_LF};
-const ttd_base64_options ttd_base64_forgiving = {TTD_BASE64_STANDARD, 1, TTD_BASE64_FORGIVING, 0,
-                                                 TTD_BASE64_LF};
+                                                         TTD_BASE64_LF, 0};
+const ttd_base64_options ttd_base64_url = {TTD_BASE64_URL, 1, TTD_BASE64_STRICT, TTD_BASE64_LF, 0};
+const ttd_base64_options ttd_base64_url_unpadded = {TTD_BASE64_URL, 0, TTD_BASE64_STRICT,
+                                                    TTD_BASE64_LF, 0};
+const ttd_base64_options ttd_base64_forgiving = {TTD_BASE64_STANDARD, 1, TTD_BASE64_FORGIVING,
+                                                 TTD_BASE64_LF, 0};
 
 size_t ttd_base64_encoded_length(size_t src_len, ttd_base64_options options) noexcept {
     return ttd::Base64EncodedLength(src_len, OptionsOf(options));

@@ -15,8 +15,8 @@ struct Request {
     bool decode = false;
     // Decoding: coreutils' rules unless an option beyond them says
     // otherwise. Encoding: 76 columns, LF, padding.
-    Base64Options options{Base64Variant::kStandard, true, Base64DecodeMode::kLineBreaks, 76,
-                          Base64LineEnd::kLf};
+    Base64Options options{Base64Variant::kStandard, true, Base64DecodeMode::kLineBreaks,
+                          Base64LineEnd::kLf, 76};
     bool explain = false;
     // The input: a file name, or "-" for standard input.
     const char* file = "-";

@@ -259,8 +259,8 @@ TEST(Base64CApiTest, StreamsRefuseANullState) {
 // Values outside the enumerators, as a C caller may pass, are the defaults.
 TEST(Base64CApiTest, UnknownOptionValuesAreTheDefaults) {
     ttd_base64_options odd = {static_cast<ttd_base64_variant>(7), 5,
-                              static_cast<ttd_base64_mode>(9), 0,
-                              static_cast<ttd_base64_line_end>(3)};
+                              static_cast<ttd_base64_mode>(9), static_cast<ttd_base64_line_end>(3),
+                              0};
     char text[4];
     const ttd_base64_result encoded = ttd_base64_encode(text, sizeof text, "\xFB\xFF", 2, odd);
     EXPECT_EQ(std::string(text, encoded.written), "+/8=");

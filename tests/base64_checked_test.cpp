@@ -44,6 +44,8 @@ const Base64Options kUrlStrictUnpadded =
     OptionsOf(Base64Variant::kUrl, false, Base64DecodeMode::kStrict);
 const Base64Options kUrlForgiving =
     OptionsOf(Base64Variant::kUrl, true, Base64DecodeMode::kForgiving);
+const Base64Options kLineBreaks =
+    OptionsOf(Base64Variant::kStandard, true, Base64DecodeMode::kLineBreaks);
 
 struct Decoded {
     Base64Status status;
@@ -162,13 +164,25 @@ TEST(Base64CheckedTest, UrlAlphabetIsTheOneRfc4648Lists) {
     EXPECT_EQ(DecodeWithRoom(rfcTable, kUrlStrict).bytes, everyValue);
 }
 
+Base64DecodeMode ModeOfRow(ttd_base64_mode mode) {
+    switch (mode) {
+        case TTD_BASE64_FORGIVING:
+            return Base64DecodeMode::kForgiving;
+        case TTD_BASE64_LINE_BREAKS:
+            return Base64DecodeMode::kLineBreaks;
+        case TTD_BASE64_IGNORE_GARBAGE:
+            return Base64DecodeMode::kIgnoreGarbage;
+        case TTD_BASE64_STRICT:
+            break;
+    }
+    return Base64DecodeMode::kStrict;
+}
+
 // The options of a row of the shared table, as the C++ API has them.
 Base64Options OptionsOfRow(const ttd_base64_options& options) {
     return OptionsOf(
         options.variant == TTD_BASE64_URL ? Base64Variant::kUrl : Base64Variant::kStandard,
-        options.padding != 0,
-        options.mode == TTD_BASE64_FORGIVING ? Base64DecodeMode::kForgiving
-                                             : Base64DecodeMode::kStrict);
+        options.padding != 0, ModeOfRow(options.mode));
 }
 
 TEST(Base64CheckedTest, DecoderGivesTheWorkedStatusPositionAndBytes) {
@@ -268,6 +282,9 @@ const DescribedCase kDescribedCases[] = {
     {"AA=", kStrict, 3, kStopped + "3: the text ends inside a group"},
     {"QUJDQ", kStrictUnpadded, 6, kStopped + "5: the text ends inside a group"},
     {"AB=", kForgiving, 3, kStopped + "3: the text ends inside a group"},
+    // With line breaks no hint: padding plays no part, and CR is no line break.
+    {"QUJDQQ", kLineBreaks, 6, kStopped + "6: the text ends inside a group"},
+    {"QU\r\nJD", kLineBreaks, 3, kStopped + "2: a character outside the alphabet, 0x0D"},
     {"QUJDQUJD", kStrict, 4, kStopped + "4: no room for the next group"},
 };
 

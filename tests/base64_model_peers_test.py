@@ -71,8 +71,8 @@ def main():
         return SKIP
     rng = random.Random(4648)
     texts = sorted(set(random_texts(rng)))
-    forgiving = model.Options(model.STANDARD, True, True)
-    strict = model.Options(model.STANDARD, False, True)
+    forgiving = model.Options(model.STANDARD, "forgiving", True)
+    strict = model.Options(model.STANDARD, "strict", True)
     failures = []
 
     for text, atob in zip(texts, atob_results(texts)):

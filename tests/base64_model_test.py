@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """The codec with options on every path against independent expectations:
-decoding against the model in support/base64_model.py, in both modes, both
+decoding against the model in support/base64_model.py, in every mode, both
 alphabets, with and without padding, and with destinations of every size up to
 what a text needs; encoding against Python's base64 module.
 
@@ -9,8 +9,9 @@ what a text needs; encoding against Python's base64 module.
 
 DRIVER is text_transform_demo_base64_model_test_driver, run through EMULATOR
 where one is given. The texts are random (a fixed seed): short texts over
-characters that matter to the rules, and long encodings with mutations and
-line breaks, long enough for every vector path's blocks."""
+characters that matter to the rules, and long encodings, alone or one after
+another, with mutations and line breaks, long enough for every vector path's
+blocks."""
 
 import base64
 import os
@@ -21,11 +22,12 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
 import base64_model as model  # noqa: E402
 
-OPTION_SETS = [model.Options(alphabet, forgiving, padding)
+# Padding plays a part in strict mode only.
+OPTION_SETS = [model.Options(alphabet, mode, padding)
                for alphabet in (model.STANDARD, model.URL)
-               for forgiving in (False, True)
+               for mode in model.MODES
                for padding in (True, False)
-               if not (forgiving and not padding)]
+               if padding or mode == "strict"]
 
 # Characters that each rule looks at: both alphabets' own, "=", each kind of
 # whitespace, and some that are never valid.
@@ -52,13 +54,15 @@ def mutated(text, rng):
 
 
 def wrapped(text, rng):
-    """The text with a line break every 64 or 76 characters, as PEM and MIME
-    write it, or with whitespace at random places."""
+    """The text with a line break every 64 or 76 characters, as PEM, MIME and
+    coreutils' base64 write it, or with whitespace at random places."""
     choice = rng.random()
-    if choice < 0.3:
+    if choice < 0.2:
         return b"\n".join(text[n:n + 64] for n in range(0, len(text), 64))
-    if choice < 0.6:
+    if choice < 0.4:
         return b"\r\n".join(text[n:n + 76] for n in range(0, len(text), 76)) + b"\r\n"
+    if choice < 0.6:
+        return b"".join(text[n:n + 76] + b"\n" for n in range(0, len(text), 76))
     text = bytearray(text)
     for _ in range(rng.randint(1, 6)):
         text.insert(rng.randint(0, len(text)), rng.choice(model.WHITESPACE))
@@ -82,15 +86,18 @@ def texts(rng):
         yield bytes(rng.choice(POOL) for _ in range(rng.randint(0, 10)))
     for _ in range(1000):
         options = rng.choice(OPTION_SETS)
-        text = encoded(rng.randbytes(rng.randint(0, 300)), options)
+        # Sometimes encodings one after another, as line breaks and ignore
+        # garbage read them.
+        pieces = 1 if rng.random() < 0.7 else rng.randint(2, 3)
+        text = b"".join(encoded(rng.randbytes(rng.randint(0, 300 // pieces)), options)
+                        for _ in range(pieces))
         if rng.random() < 0.5:
             text = wrapped(text, rng)
         yield mutated(text, rng) if rng.random() < 0.7 else text
 
 
-def capacities(text, options, rng):
-    full = model.decode(text, options, len(text))
-    needed = len(full[2])
+def capacities(decoded, text, rng):
+    needed = len(decoded.into(len(text))[2])
     return sorted({len(text), needed, max(needed - 1, 0), rng.randint(0, needed)})
 
 
@@ -112,19 +119,20 @@ def main():
     requests, expected = [], []
     for text in texts(rng):
         for options in OPTION_SETS:
-            for capacity in capacities(text, options, rng):
-                mode = "forgiving" if options.forgiving else "strict"
+            decoded = model.Decoded(text, options)
+            for capacity in capacities(decoded, text, rng):
                 variant = "url" if options.alphabet == model.URL else "standard"
-                requests.append("decode %s %s %d %d %s\n" % (mode, variant, options.padding,
-                                                             capacity, hex_of(text)))
-                status, position, written = model.decode(text, options, capacity)
+                requests.append("decode %s %s %d %d %s\n" % (options.mode, variant,
+                                                             options.padding, capacity,
+                                                             hex_of(text)))
+                status, position, written = decoded.into(capacity)
                 expected.append(("decode", text, options, capacity,
                                  "%d %d %d %s 1" % (status, position, len(written),
                                                     hex_of(written))))
     for length in list(range(0, 301)) + [rng.randint(301, 3000) for _ in range(40)]:
         data = rng.randbytes(length)
         for options in OPTION_SETS:
-            if options.forgiving:
+            if not options.strict:
                 continue
             variant = "url" if options.alphabet == model.URL else "standard"
             requests.append("encode %s %d %s\n" % (variant, options.padding, hex_of(data)))

@@ -4,7 +4,7 @@
 // request is one line; each path answers with one line, in the order of the
 // paths:
 //
-//   decode strict|forgiving standard|url PADDING CAPACITY HEX
+//   decode strict|forgiving|line-breaks|ignore-garbage standard|url PADDING CAPACITY HEX
 //     -> PATH STATUS POSITION WRITTEN HEX_OF_WRITTEN_BYTES UNTOUCHED
 //   encode standard|url PADDING HEX
 //     -> PATH HEX_OF_TEXT UNTOUCHED
@@ -66,12 +66,18 @@ bool AllJunk(const std::vector<unsigned char>& block, std::size_t from) {
     return true;
 }
 
+ttd::Base64DecodeMode ModeOf(const std::string& mode) {
+    if (mode == "forgiving") return ttd::Base64DecodeMode::kForgiving;
+    if (mode == "line-breaks") return ttd::Base64DecodeMode::kLineBreaks;
+    if (mode == "ignore-garbage") return ttd::Base64DecodeMode::kIgnoreGarbage;
+    return ttd::Base64DecodeMode::kStrict;
+}
+
 ttd::Base64Options OptionsOf(const std::string& variant, int padding, const std::string& mode) {
     ttd::Base64Options options;
     options.variant = variant == "url" ? ttd::Base64Variant::kUrl : ttd::Base64Variant::kStandard;
     options.padding = padding != 0;
-    options.mode =
-        mode == "forgiving" ? ttd::Base64DecodeMode::kForgiving : ttd::Base64DecodeMode::kStrict;
+    options.mode = ModeOf(mode);
     return options;
 }
 

@@ -4,6 +4,7 @@
 // function.
 
 #include <cstddef>
+#include <cstring>
 #include <new>
 #include <type_traits>
 
@@ -30,29 +31,38 @@ static_assert(SameValue(TTD_BASE64_OK, ttd::Base64Status::kOk) &&
                   SameValue(TTD_BASE64_NULL_POINTER, ttd::Base64Status::kNullPointer),
               "the C statuses have the values of Base64Status");
 
-ttd::Base64DecodeMode ModeOf(ttd_base64_mode mode) {
-    switch (mode) {
-        case TTD_BASE64_FORGIVING:
-            return ttd::Base64DecodeMode::kForgiving;
-        case TTD_BASE64_LINE_BREAKS:
-            return ttd::Base64DecodeMode::kLineBreaks;
-        case TTD_BASE64_IGNORE_GARBAGE:
-            return ttd::Base64DecodeMode::kIgnoreGarbage;
-        case TTD_BASE64_STRICT:
-            break;
-    }
+// The value a C caller stored in an enumeration, read as its integer. C lets
+// an enumeration hold any value of its integer type, but in C++ one that
+// none of the enumerators' bits cover is not a value of the type, and loading
+// it as the type is undefined; a copy of its bytes reads it safely.
+template <typename Enum>
+std::underlying_type_t<Enum> StoredValue(const Enum& stored) {
+    std::underlying_type_t<Enum> value;
+    std::memcpy(&value, &stored, sizeof value);
+    return value;
+}
+
+template <typename Enum>
+bool Holds(const Enum& stored, Enum enumerator) {
+    return StoredValue(stored) == static_cast<std::underlying_type_t<Enum>>(enumerator);
+}
+
+ttd::Base64DecodeMode ModeOf(const ttd_base64_mode& mode) {
+    if (Holds(mode, TTD_BASE64_FORGIVING)) return ttd::Base64DecodeMode::kForgiving;
+    if (Holds(mode, TTD_BASE64_LINE_BREAKS)) return ttd::Base64DecodeMode::kLineBreaks;
+    if (Holds(mode, TTD_BASE64_IGNORE_GARBAGE)) return ttd::Base64DecodeMode::kIgnoreGarbage;
     return ttd::Base64DecodeMode::kStrict;
 }
 
-ttd::Base64Options OptionsOf(ttd_base64_options options) {
+ttd::Base64Options OptionsOf(const ttd_base64_options& options) {
     ttd::Base64Options converted;
-    converted.variant = options.variant == TTD_BASE64_URL ? ttd::Base64Variant::kUrl
-                                                          : ttd::Base64Variant::kStandard;
+    converted.variant = Holds(options.variant, TTD_BASE64_URL) ? ttd::Base64Variant::kUrl
+                                                               : ttd::Base64Variant::kStandard;
     converted.padding = options.padding != 0;
     converted.mode = ModeOf(options.mode);
     converted.lineLength = options.line_length;
-    converted.lineEnd =
-        options.line_end == TTD_BASE64_CRLF ? ttd::Base64LineEnd::kCrlf : ttd::Base64LineEnd::kLf;
+    converted.lineEnd = Holds(options.line_end, TTD_BASE64_CRLF) ? ttd::Base64LineEnd::kCrlf
+                                                                 : ttd::Base64LineEnd::kLf;
     return converted;
 }
 
@@ -60,12 +70,16 @@ ttd_base64_result ResultOf(ttd::Base64DecodeResult result) {
     return {static_cast<ttd_base64_status>(result.status), result.position, result.written};
 }
 
-ttd::Base64DecodeResult ResultOf(ttd_base64_result result) {
-    // A status that is none of the enumerators is described as unknown.
-    const auto status = static_cast<unsigned>(result.status);
-    const auto known = static_cast<unsigned>(TTD_BASE64_NULL_POINTER);
-    return {static_cast<ttd::Base64Status>(status <= known ? status : known + 1), result.position,
-            result.written};
+// A status that is none of the enumerators is described as unknown.
+ttd::Base64Status StatusOf(const ttd_base64_status& status) {
+    const auto value = StoredValue(status);
+    const auto known =
+        static_cast<std::underlying_type_t<ttd_base64_status>>(TTD_BASE64_NULL_POINTER);
+    return static_cast<ttd::Base64Status>(value <= known ? value : known + 1);
+}
+
+ttd::Base64DecodeResult ResultOf(const ttd_base64_result& result) {
+    return {StatusOf(result.status), result.position, result.written};
 }
 
 // Whether a pointer is null although bytes are to be read or written there.
@@ -109,15 +123,15 @@ ttd_base64_stream_result StreamResultOf(ttd::Base64StreamResult result) {
 
 }  // namespace
 
-const ttd_base64_options ttd_base64_standard = {TTD_BASE64_STANDARD, 1, TTD_BASE64_STRICT, 0,
-                                                TTD_BASE64_LF};
+const ttd_base64_options ttd_base64_standard = {TTD_BASE64_STANDARD, 1, TTD_BASE64_STRICT,
+                                                TTD_BASE64_LF, 0};
 const ttd_base64_options ttd_base64_standard_unpadded = {TTD_BASE64_STANDARD, 0, TTD_BASE64_STRICT,
-                                                         0, TTD_BASE64_LF};
-const ttd_base64_options ttd_base64_url = {TTD_BASE64_URL, 1, TTD_BASE64_STRICT, 0, TTD_BASE64_LF};
-const ttd_base64_options ttd_base64_url_unpadded = {TTD_BASE64_URL, 0, TTD_BASE64_STRICT, 0,
-                                                    TTD_BASE64_LF};
-const ttd_base64_options ttd_base64_forgiving = {TTD_BASE64_STANDARD, 1, TTD_BASE64_FORGIVING, 0,
-                                                 TTD_BASE64_LF};
+                                                         TTD_BASE64_LF, 0};
+const ttd_base64_options ttd_base64_url = {TTD_BASE64_URL, 1, TTD_BASE64_STRICT, TTD_BASE64_LF, 0};
+const ttd_base64_options ttd_base64_url_unpadded = {TTD_BASE64_URL, 0, TTD_BASE64_STRICT,
+                                                    TTD_BASE64_LF, 0};
+const ttd_base64_options ttd_base64_forgiving = {TTD_BASE64_STANDARD, 1, TTD_BASE64_FORGIVING,
+                                                 TTD_BASE64_LF, 0};
 
 size_t ttd_base64_encoded_length(size_t src_len, ttd_base64_options options) noexcept {
     return ttd::Base64EncodedLength(src_len, OptionsOf(options));
@@ -144,7 +158,7 @@ ttd_base64_result ttd_base64_decode(void* dest, size_t dest_capacity, const void
 }
 
 const char* ttd_base64_status_text(ttd_base64_status status) noexcept {
-    return ttd::Base64StatusText(ResultOf(ttd_base64_result{status, 0, 0}).status);
+    return ttd::Base64StatusText(StatusOf(status));
 }
 
 size_t ttd_base64_describe(char* buffer, size_t capacity, ttd_base64_result result,

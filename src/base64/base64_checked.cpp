@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The codec with options, scalar reference: the encoder of both alphabets with
-// or without padding, and the checked decoder in strict and forgiving mode.
-// The public functions hand long inputs to the vector path where one runs.
+// or without padding, in lines or not, and the checked decoder in each of its
+// modes. The public functions hand long inputs to the vector path where one
+// runs.
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -33,15 +35,79 @@ std::size_t EncodeWith(char* dest, const unsigned char* src, std::size_t srcLen,
     return textLength;
 }
 
+// Text in lines: each line's characters, then its end.
+struct Lines {
+    std::size_t length;
+    bool crlf;
+    // How many characters the current line holds, 0 to length - 1.
+    std::size_t column = 0;
+
+    char* End(char* out) {
+        if (crlf) *out++ = '\r';
+        *out++ = '\n';
+        column = 0;
+        return out;
+    }
+
+    // Copies the `count` characters at `chars` into the lines, one at a
+    // time, ending each line that fills: for a group that a line's end cuts.
+    char* Copy(char* out, const char* chars, std::size_t count) {
+        for (std::size_t n = 0; n < count; ++n) {
+            *out++ = chars[n];
+            if (++column == length) out = End(out);
+        }
+        return out;
+    }
+};
+
+// Writes the text of the `srcLen` bytes at `src` in lines of `lineLength`
+// characters (1 or more), each followed by its end, and the last one too where
+// it is not empty, which is what coreutils' "base64 -w" writes. The groups
+// that fit in a line go straight out, as EncodeWith writes them; a group that
+// a line's end cuts goes through four characters of its own.
+template <const char* kAlphabet>
+void EncodeInLines(char* out, const unsigned char* src, std::size_t srcLen, bool padding,
+                   std::size_t lineLength, bool crlf) {
+    Lines lines{lineLength, crlf};
+    std::size_t offset = 0;
+    // Every group but the source's last, which may be short.
+    while (srcLen - offset > 3) {
+        const std::size_t fit =
+            std::min((lines.length - lines.column) / 4, (srcLen - offset - 1) / 3);
+        if (fit > 0) {
+            // Encodes exactly `fit` groups: the byte after them lies in the source.
+            Base64EncodeGroupsBeforeTheLast<kAlphabet>(out, src + offset, 3 * fit + 1);
+            offset += 3 * fit;
+            lines.column += 4 * fit;
+            if (lines.column == lines.length) out = lines.End(out);
+        } else {
+            char group[4];
+            Base64EncodeLastGroup<kAlphabet>(group, src + offset, 3, padding);
+            out = lines.Copy(out, group, 4);
+            offset += 3;
+        }
+    }
+    if (srcLen > offset) {
+        char group[4];
+        const char* const end =
+            Base64EncodeLastGroup<kAlphabet>(group, src + offset, srcLen - offset, padding);
+        out = lines.Copy(out, group, static_cast<std::size_t>(end - group));
+    }
+    if (lines.column > 0) lines.End(out);
+}
+
 // Decoding ------------------------------------------------------------------
 
 // What a character of a text is, for the checked decoder: its value 0..63 in
-// the alphabet, or one of three marks. Every mark has a bit from 0x40 up, so a
+// the alphabet, or one of four marks. Every mark has a bit from 0x40 up, so a
 // group of four characters is all alphabet exactly when the OR of its four
-// entries is below 64.
-constexpr std::uint8_t kPadMark = 0x40;    // "="
-constexpr std::uint8_t kSpaceMark = 0x80;  // ASCII whitespace: tab, LF, FF, CR, space
-constexpr std::uint8_t kOtherMark = 0xC0;  // anything else outside the alphabet
+// entries is below 64. The marks from kLineFeedMark up are in the order of
+// what the modes skip, each skipping those up to one of them: line breaks
+// LF alone, forgiving all whitespace, ignoring garbage all of them.
+constexpr std::uint8_t kPadMark = 0x40;       // "="
+constexpr std::uint8_t kLineFeedMark = 0x80;  // LF
+constexpr std::uint8_t kSpaceMark = 0xA0;     // the other ASCII whitespace: tab, FF, CR, space
+constexpr std::uint8_t kOtherMark = 0xC0;     // anything else outside the alphabet
 
 struct CharacterClasses {
     std::uint8_t of[256];
@@ -51,8 +117,25 @@ constexpr std::uint8_t ClassOf(int c, char valueOf62, char valueOf63) {
     const int value = Base64ValueIn(c, valueOf62, valueOf63);
     if (value >= 0) return static_cast<std::uint8_t>(value);
     if (c == '=') return kPadMark;
-    if (c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ') return kSpaceMark;
+    if (c == '\n') return kLineFeedMark;
+    if (c == '\t' || c == '\f' || c == '\r' || c == ' ') return kSpaceMark;
     return kOtherMark;
+}
+
+// The last mark that `mode` skips wherever it stands, or 0 where it skips
+// nothing.
+constexpr std::uint8_t LastSkippedMark(Base64DecodeMode mode) {
+    switch (mode) {
+        case Base64DecodeMode::kForgiving:
+            return kSpaceMark;
+        case Base64DecodeMode::kLineBreaks:
+            return kLineFeedMark;
+        case Base64DecodeMode::kIgnoreGarbage:
+            return kOtherMark;
+        case Base64DecodeMode::kStrict:
+            break;
+    }
+    return 0;
 }
 
 constexpr CharacterClasses ClassesFor(char valueOf62, char valueOf63) {
@@ -116,11 +199,32 @@ constexpr GroupTables GroupTablesFor(const CharacterClasses& classes) {
     return tables;
 }
 
-// How many bytes a last group gives as a usual end, by its marks, in each
-// mode: strict unpadded, strict padded and forgiving. 0 leaves the group to
-// the careful rules. With the options read once, the usual end costs one
-// look-up and no test of a mode.
-constexpr std::uint8_t EndBytesOf(std::uint32_t marks, bool forgiving, bool padded) {
+// The rules for a text's last group: strict unpadded, strict padded,
+// forgiving, and those of line breaks and ignoring garbage, which need the
+// padding of a short group and do not check its unused bits.
+enum class EndRules { kStrictUnpadded, kStrictPadded, kForgiving, kPaddedUnchecked };
+
+constexpr EndRules EndRulesOf(Base64DecodeMode mode, bool padding) {
+    switch (mode) {
+        case Base64DecodeMode::kForgiving:
+            return EndRules::kForgiving;
+        case Base64DecodeMode::kLineBreaks:
+        case Base64DecodeMode::kIgnoreGarbage:
+            return EndRules::kPaddedUnchecked;
+        case Base64DecodeMode::kStrict:
+            break;
+    }
+    return padding ? EndRules::kStrictPadded : EndRules::kStrictUnpadded;
+}
+
+// How many bytes a last group gives as a usual end, by its marks, under
+// `rules`. 0 leaves the group to the careful rules. With the options read
+// once, the usual end costs one look-up and no test of a mode.
+constexpr std::uint8_t EndBytesOf(std::uint32_t marks, EndRules rules) {
+    const bool checksBits = rules == EndRules::kStrictUnpadded || rules == EndRules::kStrictPadded;
+    const bool takesPadding = rules != EndRules::kStrictUnpadded;
+    const bool takesShortGroup =
+        rules == EndRules::kStrictUnpadded || rules == EndRules::kForgiving;
     const std::uint32_t form = marks & kNotLetters;
     if (form == 0) return 3;
     const bool twoBytes = form == kPadFourth || form == kCutFourth;
@@ -128,14 +232,15 @@ constexpr std::uint8_t EndBytesOf(std::uint32_t marks, bool forgiving, bool padd
     const bool hasPadding = (form & (kPadThird | kPadFourth)) != 0;
     const bool unusedBitsSet = (marks & (twoBytes ? kThirdLowBits : kSecondLowBits)) != 0;
     if (!twoBytes && !oneByte) return 0;
-    if (!forgiving && (hasPadding != padded || unusedBitsSet)) return 0;
+    if (hasPadding ? !takesPadding : !takesShortGroup) return 0;
+    if (checksBits && unusedBitsSet) return 0;
     return twoBytes ? 2 : 1;
 }
 
 // All that the decoder reads for one alphabet and mode: the group tables,
-// the bytes of each last group, and for the careful rules the classes and
-// the mode. In forgiving mode `padding` plays no part. One for each
-// alphabet and mode, so that a single pointer stands for the options in the
+// the bytes of each last group, and for the careful rules the classes, the
+// mode and the last mark it skips. Outside strict mode `padding` plays no
+// part. One for each alphabet and mode, so that a single pointer stands for the options in the
 // fast path and in the careful rules it hands texts over to, and the fast
 // path keeps no more values than fit in the registers that a call may
 // change.
@@ -143,35 +248,60 @@ struct DecodeTables {
     GroupTables groups;
     std::uint8_t endBytes[kEndKinds];
     const std::uint8_t* classOf;
-    bool forgiving;
+    Base64DecodeMode mode;
     bool padding;
+    std::uint8_t lastSkipped;  // LastSkippedMark(mode)
 };
 
-constexpr DecodeTables DecodeTablesWith(const CharacterClasses& classes, bool forgiving,
+constexpr DecodeTables DecodeTablesWith(const CharacterClasses& classes, Base64DecodeMode mode,
                                         bool padding) {
-    DecodeTables tables{GroupTablesFor(classes), {}, classes.of, forgiving, padding};
+    DecodeTables tables{GroupTablesFor(classes), {}, classes.of, mode, padding,
+                        LastSkippedMark(mode)};
+    const EndRules rules = EndRulesOf(mode, padding);
     for (int kind = 0; kind < kEndKinds; ++kind) {
-        tables.endBytes[kind] = EndBytesOf(std::uint32_t(kind) << kEndShift, forgiving, padding);
+        tables.endBytes[kind] = EndBytesOf(std::uint32_t(kind) << kEndShift, rules);
     }
     return tables;
 }
 
-constexpr DecodeTables kStandardUnpadded = DecodeTablesWith(kStandardClasses, false, false);
-constexpr DecodeTables kStandardPadded = DecodeTablesWith(kStandardClasses, false, true);
-constexpr DecodeTables kStandardForgiving = DecodeTablesWith(kStandardClasses, true, true);
-constexpr DecodeTables kUrlUnpadded = DecodeTablesWith(kUrlClasses, false, false);
-constexpr DecodeTables kUrlPadded = DecodeTablesWith(kUrlClasses, false, true);
-constexpr DecodeTables kUrlForgiving = DecodeTablesWith(kUrlClasses, true, true);
+using Mode = Base64DecodeMode;
+constexpr DecodeTables kStandardUnpadded = DecodeTablesWith(kStandardClasses, Mode::kStrict, false);
+constexpr DecodeTables kStandardPadded = DecodeTablesWith(kStandardClasses, Mode::kStrict, true);
+constexpr DecodeTables kStandardForgiving =
+    DecodeTablesWith(kStandardClasses, Mode::kForgiving, true);
+constexpr DecodeTables kStandardLineBreaks =
+    DecodeTablesWith(kStandardClasses, Mode::kLineBreaks, true);
+constexpr DecodeTables kStandardIgnoreGarbage =
+    DecodeTablesWith(kStandardClasses, Mode::kIgnoreGarbage, true);
+constexpr DecodeTables kUrlUnpadded = DecodeTablesWith(kUrlClasses, Mode::kStrict, false);
+constexpr DecodeTables kUrlPadded = DecodeTablesWith(kUrlClasses, Mode::kStrict, true);
+constexpr DecodeTables kUrlForgiving = DecodeTablesWith(kUrlClasses, Mode::kForgiving, true);
+constexpr DecodeTables kUrlLineBreaks = DecodeTablesWith(kUrlClasses, Mode::kLineBreaks, true);
+constexpr DecodeTables kUrlIgnoreGarbage =
+    DecodeTablesWith(kUrlClasses, Mode::kIgnoreGarbage, true);
 
-// Tests rather than an index into a table of the six: with the options in
-// memory, as GCC keeps them, the index takes more instructions.
+// The tables of every mode, alphabet and padding, at 4 * mode + 2 * url +
+// padding: a look-up without a branch, which takes GCC fewer instructions
+// than the tests of each option. A mode's or alphabet's value outside the
+// named ones reads as that of its low bits, so that none reads beyond the
+// table.
+constexpr const DecodeTables* kDecodeTablesOf[16] = {
+    &kStandardUnpadded,      &kStandardPadded,        &kUrlUnpadded,      &kUrlPadded,
+    &kStandardForgiving,     &kStandardForgiving,     &kUrlForgiving,     &kUrlForgiving,
+    &kStandardLineBreaks,    &kStandardLineBreaks,    &kUrlLineBreaks,    &kUrlLineBreaks,
+    &kStandardIgnoreGarbage, &kStandardIgnoreGarbage, &kUrlIgnoreGarbage, &kUrlIgnoreGarbage,
+};
+static_assert(static_cast<int>(Mode::kStrict) == 0, "the table's first row is strict");
+static_assert(static_cast<int>(Mode::kForgiving) == 1, "the table's second row is forgiving");
+static_assert(static_cast<int>(Mode::kLineBreaks) == 2, "the table's third row is line breaks");
+static_assert(static_cast<int>(Mode::kIgnoreGarbage) == 3,
+              "the table's last row is ignoring garbage");
+static_assert(static_cast<int>(Base64Variant::kUrl) == 1, "the URL alphabet is 1 in the index");
+
 inline const DecodeTables& DecodeTablesFor(Base64Options options) {
-    const bool url = options.variant == Base64Variant::kUrl;
-    if (options.mode != Base64DecodeMode::kForgiving) {
-        if (url) return options.padding ? kUrlPadded : kUrlUnpadded;
-        return options.padding ? kStandardPadded : kStandardUnpadded;
-    }
-    return url ? kUrlForgiving : kStandardForgiving;
+    const unsigned mode = static_cast<unsigned>(options.mode) & 3u;
+    const unsigned url = static_cast<unsigned>(options.variant) & 1u;
+    return *kDecodeTablesOf[4 * mode + 2 * url + (options.padding ? 1u : 0u)];
 }
 
 // Where decoding stands: the text and the next character to read, the
@@ -186,11 +316,20 @@ struct Decoding {
     const std::uint8_t* classOf;
     const GroupTables* groupTables;
     const std::uint8_t* endBytes;
-    bool forgiving;
+    Base64DecodeMode mode;
     bool padding;
+    std::uint8_t lastSkipped;  // LastSkippedMark(mode)
 
     Base64DecodeResult Stop(Base64Status status, std::size_t position) const {
         return {status, position, written};
+    }
+    // Whether the mode skips the character of class `c` wherever it stands.
+    bool Skips(std::uint8_t c) const { return c >= kLineFeedMark && c <= lastSkipped; }
+    bool Strict() const { return mode == Base64DecodeMode::kStrict; }
+    // Line breaks and ignoring garbage read groups after padding, and need
+    // the padding of a short last group.
+    bool GroupsFollowPadding() const {
+        return mode == Base64DecodeMode::kLineBreaks || mode == Base64DecodeMode::kIgnoreGarbage;
     }
 };
 
@@ -256,12 +395,12 @@ struct Group {
     std::uint32_t UnusedBits() const { return bits & (characters == 2 ? 0xFu : 0x3u); }
 };
 
-// After a group ended by padding, nothing but whitespace (in forgiving mode)
-// may follow: neither another group nor more "=".
+// After a group ended by padding, in strict and forgiving mode, nothing but
+// whitespace (forgiving) may follow: neither another group nor more "=".
 Base64DecodeResult CheckAfterPadding(const Decoding& d) {
     for (std::size_t at = d.at; at < d.length; ++at) {
         const std::uint8_t c = d.classOf[d.text[at]];
-        if (c == kSpaceMark && d.forgiving) continue;
+        if (d.Skips(c)) continue;
         const Base64Status status = c < 64          ? Base64Status::kCharacterAfterPadding
                                     : c == kPadMark ? Base64Status::kInvalidPadding
                                                     : Base64Status::kInvalidCharacter;
@@ -286,16 +425,16 @@ bool ReadGroup(Decoding& d, Group& group, Base64DecodeResult& error) {
         } else if (c == kPadMark) {
             // Padding fills a group of two or three characters, and only a
             // text that may have it.
-            if (group.characters < 2 || (!d.forgiving && !d.padding)) {
+            if (group.characters < 2 || (d.Strict() && !d.padding)) {
                 error = d.Stop(Base64Status::kInvalidPadding, d.at);
                 return false;
             }
-            if (group.pads == 0 && !d.forgiving && group.UnusedBits() != 0) {
+            if (group.pads == 0 && d.Strict() && group.UnusedBits() != 0) {
                 error = d.Stop(Base64Status::kNonZeroPadBits, d.at);
                 return false;
             }
             ++group.pads;
-        } else if (c != kSpaceMark || !d.forgiving) {
+        } else if (!d.Skips(c)) {
             error = d.Stop(Base64Status::kInvalidCharacter, d.at);
             return false;
         }
@@ -306,25 +445,25 @@ bool ReadGroup(Decoding& d, Group& group, Base64DecodeResult& error) {
 // Whether a group that the text's end cut short is its valid last group; if
 // not, returns the error in `error`.
 bool IsValidShortLastGroup(const Decoding& d, const Group& group, Base64DecodeResult& error) {
-    const bool strictPadded = !d.forgiving && d.padding;
-    if (group.pads > 0 || group.characters == 1 || strictPadded) {
+    const bool needsPadding = (d.Strict() && d.padding) || d.GroupsFollowPadding();
+    if (group.pads > 0 || group.characters == 1 || needsPadding) {
         error = d.Stop(Base64Status::kInvalidLength, d.length);
         return false;
     }
-    if (!d.forgiving && group.UnusedBits() != 0) {
+    if (d.Strict() && group.UnusedBits() != 0) {
         error = d.Stop(Base64Status::kNonZeroPadBits, d.length);
         return false;
     }
     return true;
 }
 
-// Decodes the group at `d.at` character by character: padding, whitespace,
-// the text's end, errors and a group that does not fit all come here. Returns
-// false, with the result in `result`, where decoding ends.
+// Decodes the group at `d.at` character by character: padding, what the mode
+// skips, the text's end, errors and a group that does not fit all come here.
+// Returns false, with the result in `result`, where decoding ends.
 bool CheckedGroup(Decoding& d, Base64DecodeResult& result) {
     Group group;
     if (!ReadGroup(d, group, result)) return false;
-    if (group.characters == 0) {  // only whitespace was left
+    if (group.characters == 0) {  // only what the mode skips was left
         result = d.Stop(Base64Status::kOk, d.length);
         return false;
     }
@@ -339,7 +478,7 @@ bool CheckedGroup(Decoding& d, Base64DecodeResult& result) {
     for (int n = 0; n < bytes; ++n) {
         d.dest[d.written++] = static_cast<unsigned char>(bits >> (16 - 8 * n));
     }
-    if (group.pads > 0) {
+    if (group.pads > 0 && !d.GroupsFollowPadding()) {
         result = CheckAfterPadding(d);
         return false;
     }
@@ -416,8 +555,9 @@ Decoding DecodingOf(unsigned char* dest, std::size_t destCapacity, const char* s
             tables.classOf,
             &tables.groups,
             tables.endBytes,
-            tables.forgiving,
-            tables.padding};
+            tables.mode,
+            tables.padding,
+            tables.lastSkipped};
 }
 
 // The whole text, from its first group: one group by the careful rules,
@@ -519,7 +659,8 @@ void Choose(EncodeToFunction encode, std::size_t encodeLength, DecodeToFunction 
 void ChooseX86Path() {
     switch (Base64PublicPath()) {
         case Base64Path::kAvx512Vbmi:
-            Choose(Base64EncodeToAvx512Vbmi, 0, Base64DecodeToAvx512Vbmi, kAvx512DecodeFromChars);
+            Choose(Base64EncodeToAvx512Vbmi, 0, Base64DecodeToAvx512VbmiOrAvx2,
+                   kAvx512DecodeFromChars);
             return;
         case Base64Path::kAvx2:
             Choose(Base64EncodeToAvx2, kAvx2EncodeMinLength, Base64DecodeToAvx2,
@@ -555,6 +696,17 @@ std::size_t Base64EncodeToScalar(char* dest, const unsigned char* src, std::size
                                  Base64Options options) noexcept {
     const std::size_t textLength = Base64EncodedLength(srcLen, options);
     if (textLength == kSizeMax) return kSizeMax;
+    if (options.lineLength != 0) {
+        const bool crlf = options.lineEnd == Base64LineEnd::kCrlf;
+        if (options.variant == Base64Variant::kUrl) {
+            EncodeInLines<kBase64UrlAlphabet>(dest, src, srcLen, options.padding,
+                                              options.lineLength, crlf);
+        } else {
+            EncodeInLines<Base64Alphabet>(dest, src, srcLen, options.padding, options.lineLength,
+                                          crlf);
+        }
+        return textLength;
+    }
     return options.variant == Base64Variant::kUrl
                ? EncodeWith<kBase64UrlAlphabet>(dest, src, srcLen, options.padding, textLength)
                : EncodeWith<Base64Alphabet>(dest, src, srcLen, options.padding, textLength);
@@ -573,13 +725,31 @@ std::size_t Base64DecodeUsualEnd(unsigned char* out, std::size_t room, const uns
     return DecodeUsualEnd(tables.groups, in, left, tables.endBytes, out, room);
 }
 
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX512
+Base64DecodeResult Base64DecodeToAvx512VbmiOrAvx2(unsigned char* dest, std::size_t destCapacity,
+                                                  const char* src, std::size_t srcLen,
+                                                  Base64Options options) noexcept {
+    if (options.mode == Base64DecodeMode::kStrict || options.mode == Base64DecodeMode::kForgiving) {
+        return Base64DecodeToAvx512Vbmi(dest, destCapacity, src, srcLen, options);
+    }
+    return Base64DecodeToAvx2(dest, destCapacity, src, srcLen, options);
+}
+#endif
+
 std::size_t Base64EncodedLength(std::size_t srcLen, Base64Options options) noexcept {
     const std::size_t groups = srcLen / 3;
     const std::size_t rest = srcLen % 3;
     const std::size_t lastGroup = rest == 0 ? 0 : (options.padding ? 4 : rest + 1);
     // 4 * groups + lastGroup must stay below SIZE_MAX.
     if (groups > (kSizeMax - 1 - lastGroup) / 4) return kSizeMax;
-    return 4 * groups + lastGroup;
+    const std::size_t textLength = 4 * groups + lastGroup;
+    if (options.lineLength == 0) return textLength;
+    const std::size_t lines =
+        textLength / options.lineLength + (textLength % options.lineLength != 0 ? 1 : 0);
+    const std::size_t endLength = options.lineEnd == Base64LineEnd::kCrlf ? 2 : 1;
+    // And so must textLength + endLength * lines.
+    if (lines > (kSizeMax - 1 - textLength) / endLength) return kSizeMax;
+    return textLength + endLength * lines;
 }
 
 std::size_t Base64DecodedLengthMax(std::size_t srcLen) noexcept {
@@ -587,10 +757,12 @@ std::size_t Base64DecodedLengthMax(std::size_t srcLen) noexcept {
 }
 
 // Inputs long enough for the vector path of this CPU go to it; shorter ones
-// pay only for the length test.
+// pay only for the length test. No vector path writes line ends: text in
+// lines goes to the scalar code on every CPU.
 std::size_t Base64EncodeTo(char* dest, const void* src, std::size_t srcLen,
                            Base64Options options) noexcept {
     const auto* bytes = static_cast<const unsigned char*>(src);
+    if (options.lineLength != 0) return Base64EncodeToScalar(dest, bytes, srcLen, options);
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
     if (srcLen >= encodeFrom.load(std::memory_order_relaxed)) {
         return encodeTo.load(std::memory_order_relaxed)(dest, bytes, srcLen, options);

@@ -88,7 +88,7 @@ bool LacksOnlyPadding(const Base64ErrorSite& site, Base64Options options) {
 
 void AddHint(Line& line, const Base64ErrorSite& site, Base64Options options, Base64Naming naming) {
     const bool cpp = naming == Base64Naming::kCpp;
-    const bool strict = options.mode != Base64DecodeMode::kForgiving;
+    const bool strict = options.mode == Base64DecodeMode::kStrict;
     const bool url = options.variant == Base64Variant::kUrl;
     if (site.status == Base64Status::kInvalidLength) {
         if (strict && options.padding && site.text != nullptr && LacksOnlyPadding(site, options)) {

@@ -126,7 +126,9 @@ template <const char* kAlphabet, typename Length>
 
 // The codec with options: the same contracts as Base64EncodeTo and
 // Base64DecodeTo, with typed pointers. The scalar reference first; each
-// vector path has its own beside its other functions.
+// vector path has its own beside its other functions. The vector paths'
+// encoders write no line ends: they MUST be given options.lineLength 0, and
+// Base64EncodeTo hands text in lines to Base64EncodeToScalar alone.
 
 // The URL- and file-name-safe alphabet, in value order, followed by a NUL.
 extern const char kBase64UrlAlphabet[65];
@@ -252,6 +254,12 @@ std::size_t Base64EncodeToAvx512Vbmi(char* dest, const unsigned char* src, std::
 Base64DecodeResult Base64DecodeToAvx512Vbmi(unsigned char* dest, std::size_t destCapacity,
                                             const char* src, std::size_t srcLen,
                                             Base64Options options) noexcept;
+// The AVX-512 path's checked decoder as the public functions take it: strict
+// and forgiving texts by Base64DecodeToAvx512Vbmi, which reads no other mode,
+// and the modes of coreutils' base64 -d by the AVX2 path.
+Base64DecodeResult Base64DecodeToAvx512VbmiOrAvx2(unsigned char* dest, std::size_t destCapacity,
+                                                  const char* src, std::size_t srcLen,
+                                                  Base64Options options) noexcept;
 
 #endif
 

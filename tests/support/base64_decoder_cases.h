@@ -30,8 +30,17 @@ struct decoder_case {
 #define TTD_URL &ttd_base64_url
 #define TTD_URL_UNPADDED &ttd_base64_url_unpadded
 
-static const ttd_base64_options ttd_url_forgiving = {TTD_BASE64_URL, 1, TTD_BASE64_FORGIVING, 0,
-                                                     TTD_BASE64_LF};
+static const ttd_base64_options ttd_url_forgiving = {TTD_BASE64_URL, 1, TTD_BASE64_FORGIVING,
+                                                     TTD_BASE64_LF, 0};
+static const ttd_base64_options ttd_line_breaks = {TTD_BASE64_STANDARD, 1, TTD_BASE64_LINE_BREAKS,
+                                                   TTD_BASE64_LF, 0};
+/* Without padding, which these modes do not look at. */
+static const ttd_base64_options ttd_url_line_breaks = {TTD_BASE64_URL, 0, TTD_BASE64_LINE_BREAKS,
+                                                       TTD_BASE64_LF, 0};
+static const ttd_base64_options ttd_ignore_garbage = {TTD_BASE64_STANDARD, 1,
+                                                      TTD_BASE64_IGNORE_GARBAGE, TTD_BASE64_LF, 0};
+static const ttd_base64_options ttd_url_ignore_garbage = {
+    TTD_BASE64_URL, 0, TTD_BASE64_IGNORE_GARBAGE, TTD_BASE64_LF, 0};
 
 static const struct decoder_case kDecoderCases[] = {
     /* Strict, padded. */
@@ -134,6 +143,51 @@ static const struct decoder_case kDecoderCases[] = {
      TTD_CASE_BYTES("A")},
     {TTD_CASE_BYTES("QQ== +"), &ttd_url_forgiving, TTD_BASE64_INVALID_CHARACTER, 5,
      TTD_CASE_BYTES("A")},
+    /* Line breaks: LF skipped anywhere, padding in any group, unused bits
+     * ignored, every group whole. */
+    {TTD_CASE_BYTES("QQ==QUJD"), &ttd_line_breaks, TTD_BASE64_OK, 8, TTD_CASE_BYTES("AABC")},
+    {TTD_CASE_BYTES("QUI=\nQQ==\n"), &ttd_line_breaks, TTD_BASE64_OK, 10, TTD_CASE_BYTES("ABA")},
+    {TTD_CASE_BYTES("QU\nJD\n"), &ttd_line_breaks, TTD_BASE64_OK, 6, TTD_CASE_BYTES("ABC")},
+    {TTD_CASE_BYTES("QQ=\n="), &ttd_line_breaks, TTD_BASE64_OK, 5, TTD_CASE_BYTES("A")},
+    {TTD_CASE_BYTES("\n\n"), &ttd_line_breaks, TTD_BASE64_OK, 2, TTD_CASE_BYTES("")},
+    /* R is 010001 and J 001001: their bits past the bytes are not checked. */
+    {TTD_CASE_BYTES("QR=="), &ttd_line_breaks, TTD_BASE64_OK, 4, TTD_CASE_BYTES("A")},
+    {TTD_CASE_BYTES("QUJ="), &ttd_line_breaks, TTD_BASE64_OK, 4, TTD_CASE_BYTES("AB")},
+    {TTD_CASE_BYTES("QUJDQQ"), &ttd_line_breaks, TTD_BASE64_INVALID_LENGTH, 6,
+     TTD_CASE_BYTES("ABC")},
+    {TTD_CASE_BYTES("QUJDQQ=\n"), &ttd_line_breaks, TTD_BASE64_INVALID_LENGTH, 8,
+     TTD_CASE_BYTES("ABC")},
+    {TTD_CASE_BYTES("QQ=A"), &ttd_line_breaks, TTD_BASE64_CHARACTER_AFTER_PADDING, 3,
+     TTD_CASE_BYTES("")},
+    {TTD_CASE_BYTES("QQ==="), &ttd_line_breaks, TTD_BASE64_INVALID_PADDING, 4, TTD_CASE_BYTES("A")},
+    {TTD_CASE_BYTES("QUJD\n="), &ttd_line_breaks, TTD_BASE64_INVALID_PADDING, 5,
+     TTD_CASE_BYTES("ABC")},
+    {TTD_CASE_BYTES("Q==="), &ttd_line_breaks, TTD_BASE64_INVALID_PADDING, 1, TTD_CASE_BYTES("")},
+    /* CR and space are errors, as every byte but LF outside the alphabet. */
+    {TTD_CASE_BYTES("QU\r\nJD"), &ttd_line_breaks, TTD_BASE64_INVALID_CHARACTER, 2,
+     TTD_CASE_BYTES("")},
+    {TTD_CASE_BYTES("QUJD QUJD"), &ttd_line_breaks, TTD_BASE64_INVALID_CHARACTER, 4,
+     TTD_CASE_BYTES("ABC")},
+    {TTD_CASE_BYTES("QUJD-_"), &ttd_line_breaks, TTD_BASE64_INVALID_CHARACTER, 4,
+     TTD_CASE_BYTES("ABC")},
+    /* A short last group needs its padding, whatever `padding` says. */
+    {TTD_CASE_BYTES("-_8"), &ttd_url_line_breaks, TTD_BASE64_INVALID_LENGTH, 3, TTD_CASE_BYTES("")},
+    {TTD_CASE_BYTES("-_8=\n"), &ttd_url_line_breaks, TTD_BASE64_OK, 5, TTD_CASE_BYTES("\xFB\xFF")},
+    /* Ignore garbage: every byte outside the alphabet and "=" dropped, then
+     * as with line breaks. */
+    {TTD_CASE_BYTES("QU\r\nJ D!"), &ttd_ignore_garbage, TTD_BASE64_OK, 8, TTD_CASE_BYTES("ABC")},
+    {TTD_CASE_BYTES("QU-_JD"), &ttd_ignore_garbage, TTD_BASE64_OK, 6, TTD_CASE_BYTES("ABC")},
+    {TTD_CASE_BYTES("QQ==\n!QUJD"), &ttd_ignore_garbage, TTD_BASE64_OK, 10, TTD_CASE_BYTES("AABC")},
+    {TTD_CASE_BYTES("\x80\0 "), &ttd_ignore_garbage, TTD_BASE64_OK, 3, TTD_CASE_BYTES("")},
+    {TTD_CASE_BYTES("@@=="), &ttd_ignore_garbage, TTD_BASE64_INVALID_PADDING, 2,
+     TTD_CASE_BYTES("")},
+    {TTD_CASE_BYTES("QQ=!A"), &ttd_ignore_garbage, TTD_BASE64_CHARACTER_AFTER_PADDING, 4,
+     TTD_CASE_BYTES("")},
+    {TTD_CASE_BYTES("QUJDQ!"), &ttd_ignore_garbage, TTD_BASE64_INVALID_LENGTH, 6,
+     TTD_CASE_BYTES("ABC")},
+    /* "/" and "+" are garbage in URL text: PDwP gives 3C 3C 0F, z8 is short. */
+    {TTD_CASE_BYTES("PDw/Pz8+"), &ttd_url_ignore_garbage, TTD_BASE64_INVALID_LENGTH, 8,
+     TTD_CASE_BYTES("<<\x0F")},
 };
 
 #undef TTD_STRICT

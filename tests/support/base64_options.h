@@ -24,10 +24,11 @@ inline text_transform_demo::Base64Options OptionsOf(text_transform_demo::Base64V
 
 inline std::string Describe(const text_transform_demo::Base64Options& options) {
     namespace ttd = text_transform_demo;
-    return std::string(options.variant == ttd::Base64Variant::kUrl ? "url" : "standard") +
-           (options.mode == ttd::Base64DecodeMode::kForgiving
-                ? " forgiving"
-                : (options.padding ? " strict padded" : " strict unpadded"));
+    const char* mode = options.padding ? " strict padded" : " strict unpadded";
+    if (options.mode == ttd::Base64DecodeMode::kForgiving) mode = " forgiving";
+    if (options.mode == ttd::Base64DecodeMode::kLineBreaks) mode = " line breaks";
+    if (options.mode == ttd::Base64DecodeMode::kIgnoreGarbage) mode = " ignore garbage";
+    return std::string(options.variant == ttd::Base64Variant::kUrl ? "url" : "standard") + mode;
 }
 
 // A heap block of exactly the input's size, so that AddressSanitizer sees a

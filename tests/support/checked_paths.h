@@ -44,7 +44,8 @@ inline std::vector<CheckedPath> CheckedPathsThatRun() {
 #endif
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX512
     if (CpuRunsAvx512VbmiPath()) {
-        paths.push_back({"AVX-512", ttd::Base64EncodeToAvx512Vbmi, ttd::Base64DecodeToAvx512Vbmi});
+        paths.push_back(
+            {"AVX-512", ttd::Base64EncodeToAvx512Vbmi, ttd::Base64DecodeToAvx512VbmiOrAvx2});
     }
 #endif
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_NEON

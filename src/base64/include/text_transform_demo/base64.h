@@ -127,12 +127,13 @@ struct Base64Options {
     bool padding = true;
     // Decoding only.
     Base64DecodeMode mode = Base64DecodeMode::kStrict;
+    // Encoding only: what ends each line where `lineLength` is not 0.
+    Base64LineEnd lineEnd = Base64LineEnd::kLf;
     // Encoding only: 0 writes the text as one line without a line end; any
     // other length cuts it into lines of that many characters, each followed
     // by `lineEnd`, and so is the last, shorter one, as coreutils' base64
     // writes. An empty text has no line.
     std::size_t lineLength = 0;
-    Base64LineEnd lineEnd = Base64LineEnd::kLf;
 };
 
 // The options users ask for by name, as functions in every C++ version, so

@@ -65,8 +65,8 @@ typedef struct ttd_base64_options {
     ttd_base64_variant variant;
     int padding;
     ttd_base64_mode mode;
-    size_t line_length;
     ttd_base64_line_end line_end;
+    size_t line_length;
 } ttd_base64_options;
 
 /* The presets: the standard alphabet padded and strict (RFC 4648 section 4,

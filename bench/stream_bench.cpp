@@ -2,8 +2,10 @@
 // The streams beside one call on the whole input: 1 MiB of text, encoded
 // from its 768 KiB of bytes or decoded, into one contiguous destination, the
 // input handed over in pieces of 64 KiB and of 4 KiB (a piece size of 0 is
-// the one call). Decoding reads clean text strictly and text in lines of 76
-// and CR LF forgivingly. Bytes per second count the text's characters.
+// the one call). Encoding writes one line and lines of 76 with LF; decoding
+// reads one line strictly, lines of 76 and LF as coreutils' base64 does, and
+// lines of 76 and CR LF forgivingly. Bytes per second count the text's
+// characters.
 
 #include <benchmark/benchmark.h>
 
@@ -32,34 +34,27 @@ const std::vector<unsigned char>& Bytes() {
 
 std::string Encoded(ttd::Base64Options options) {
     const std::vector<unsigned char>& bytes = Bytes();
-    ttd::Base64Options unwrapped = options;
-    unwrapped.lineLength = 0;
-    std::string text(ttd::Base64EncodedLength(bytes.size(), unwrapped), '\0');
-    ttd::Base64EncodeTo(&text[0], bytes.data(), bytes.size(), unwrapped);
-    if (options.lineLength == 0) return text;
-    std::string lines;
-    for (std::size_t at = 0; at < text.size(); at += options.lineLength) {
-        lines += text.substr(at, options.lineLength) + "\r\n";
-    }
-    return lines;
+    std::string text(ttd::Base64EncodedLength(bytes.size(), options), '\0');
+    ttd::Base64EncodeTo(&text[0], bytes.data(), bytes.size(), options);
+    return text;
 }
 
-ttd::Base64Options WrappedForgiving() {
-    ttd::Base64Options options = ttd::Base64Forgiving();
+ttd::Base64Options InLines(ttd::Base64Options options, ttd::Base64LineEnd lineEnd) {
     options.lineLength = 76;
-    options.lineEnd = ttd::Base64LineEnd::kCrlf;
+    options.lineEnd = lineEnd;
     return options;
 }
 
-void Encode(benchmark::State& state) {
+void Encode(benchmark::State& state, ttd::Base64Options options) {
     const std::size_t piece = static_cast<std::size_t>(state.range(0));
     const std::vector<unsigned char>& bytes = Bytes();
-    std::string text(kTextLength, '\0');
+    std::string text(ttd::Base64EncodedLength(bytes.size(), options), '\0');
     for (auto _ : state) {
         if (piece == 0) {
-            benchmark::DoNotOptimize(ttd::Base64EncodeTo(&text[0], bytes.data(), bytes.size()));
+            benchmark::DoNotOptimize(
+                ttd::Base64EncodeTo(&text[0], bytes.data(), bytes.size(), options));
         } else {
-            ttd::Base64Encoder encoder;
+            ttd::Base64Encoder encoder(options);
             std::size_t written = 0;
             for (std::size_t at = 0; at < bytes.size(); at += piece) {
                 const std::size_t length = bytes.size() - at < piece ? bytes.size() - at : piece;
@@ -71,7 +66,7 @@ void Encode(benchmark::State& state) {
         }
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kTextLength));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
 void Decode(benchmark::State& state, ttd::Base64Options options) {
@@ -99,13 +94,26 @@ void Decode(benchmark::State& state, ttd::Base64Options options) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
+void EncodeOneLine(benchmark::State& state) { Encode(state, ttd::Base64Standard()); }
+void EncodeLines(benchmark::State& state) {
+    Encode(state, InLines(ttd::Base64Standard(), ttd::Base64LineEnd::kLf));
+}
 void DecodeStrict(benchmark::State& state) { Decode(state, ttd::Base64Standard()); }
-void DecodeForgivingLines(benchmark::State& state) { Decode(state, WrappedForgiving()); }
+void DecodeLineBreaks(benchmark::State& state) {
+    ttd::Base64Options options = InLines(ttd::Base64Standard(), ttd::Base64LineEnd::kLf);
+    options.mode = ttd::Base64DecodeMode::kLineBreaks;
+    Decode(state, options);
+}
+void DecodeForgivingCrlfLines(benchmark::State& state) {
+    Decode(state, InLines(ttd::Base64Forgiving(), ttd::Base64LineEnd::kCrlf));
+}
 
 }  // namespace
 
-BENCHMARK(Encode)->Arg(0)->Arg(64 << 10)->Arg(4 << 10);
+BENCHMARK(EncodeOneLine)->Arg(0)->Arg(64 << 10)->Arg(4 << 10);
+BENCHMARK(EncodeLines)->Arg(0)->Arg(64 << 10)->Arg(4 << 10);
 BENCHMARK(DecodeStrict)->Arg(0)->Arg(64 << 10)->Arg(4 << 10);
-BENCHMARK(DecodeForgivingLines)->Arg(0)->Arg(64 << 10)->Arg(4 << 10);
+BENCHMARK(DecodeLineBreaks)->Arg(0)->Arg(64 << 10)->Arg(4 << 10);
+BENCHMARK(DecodeForgivingCrlfLines)->Arg(0)->Arg(64 << 10)->Arg(4 << 10);
 
 BENCHMARK_MAIN();

@@ -219,8 +219,8 @@ TEST(Base64CApiTest, StreamDecoderInTheCStateGivesTheTablesResults) {
 
 // A copy of the state is a copy of the stream: both go on alike.
 TEST(Base64CApiTest, StreamEncoderStateCopiesGoOnAlike) {
-    const ttd_base64_options lines = {TTD_BASE64_STANDARD, 1, TTD_BASE64_STRICT, 4,
-                                      TTD_BASE64_CRLF};
+    const ttd_base64_options lines = {TTD_BASE64_STANDARD, 1, TTD_BASE64_STRICT, TTD_BASE64_CRLF,
+                                      4};
     ttd_base64_encoder encoder;
     ttd_base64_encoder_init(&encoder, lines);
     char text[32];

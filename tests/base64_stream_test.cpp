@@ -63,7 +63,8 @@ std::vector<Base64Options> DecodingOptions() {
     std::vector<Base64Options> all;
     for (const Base64Variant variant : {Base64Variant::kStandard, Base64Variant::kUrl}) {
         for (const Base64DecodeMode mode :
-             {Base64DecodeMode::kStrict, Base64DecodeMode::kForgiving}) {
+             {Base64DecodeMode::kStrict, Base64DecodeMode::kForgiving,
+              Base64DecodeMode::kLineBreaks, Base64DecodeMode::kIgnoreGarbage}) {
             for (const bool padding : {true, false}) all.push_back(Options(variant, padding, mode));
         }
     }
@@ -94,20 +95,10 @@ Outcome DecodeAtOnce(const std::string& text, Base64Options options) {
     return {bytes, result.status, result.position};
 }
 
-// The one-shot encoder's text, cut into lines as the options say: each of
-// `lineLength` characters, the last one shorter, each with its line end.
 std::string EncodeAtOnce(const std::string& bytes, Base64Options options) {
-    const std::size_t lineLength = options.lineLength;
-    options.lineLength = 0;
     std::string text(ttd::Base64EncodedLength(bytes.size(), options), '\0');
     text.resize(ttd::Base64EncodeTo(&text[0], bytes.data(), bytes.size(), options));
-    if (lineLength == 0) return text;
-    const std::string lineEnd = options.lineEnd == Base64LineEnd::kCrlf ? "\r\n" : "\n";
-    std::string lines;
-    for (std::size_t at = 0; at < text.size(); at += lineLength) {
-        lines += text.substr(at, lineLength) + lineEnd;
-    }
-    return lines;
+    return text;
 }
 
 // Runs `input` through `stream` piece by piece as `cuts` says, each call
@@ -278,8 +269,9 @@ TEST(Base64StreamTest, PublishedVectorsComeOutOfEveryCut) {
     }
 }
 
-// Random cuts, with a fixed seed, of long texts: valid ones with lines, and
-// ones with a byte changed somewhere.
+// Random cuts, with a fixed seed, of long texts: valid ones with lines, ones
+// with a byte changed somewhere, and one with a long run of bytes that some
+// modes skip.
 TEST(Base64StreamTest, LongTextsGiveTheOneCallResultForRandomCuts) {
     std::mt19937 random(20240527);
     std::string bytes(20000, '\0');
@@ -289,8 +281,11 @@ TEST(Base64StreamTest, LongTextsGiveTheOneCallResultForRandomCuts) {
             Base64Options encoding = options;
             encoding.lineLength = lineLength;
             std::string text = EncodeAtOnce(bytes.substr(0, 14999 + lineLength % 3), encoding);
-            for (int round = 0; round < 6; ++round) {
-                if (round >= 3) text[random() % text.size()] = "\n=A@ \r"[random() % 6];
+            for (int round = 0; round < 12; ++round) {
+                if (round >= 3 && round < 6)
+                    text[random() % text.size()] = "\n=A@ \r"[random() % 6];
+                // Far more of what the modes skip than before it.
+                if (round >= 6) text.insert(random() % text.size(), 3000, "\n!"[round % 2]);
                 Cuts cuts;
                 for (std::size_t sum = 0; sum < text.size(); sum += cuts.back()) {
                     cuts.push_back(random() % (round % 2 == 0 ? 5000 : 70));
@@ -320,13 +315,30 @@ struct StopCase {
 TEST(Base64StreamTest, StoppedDecoderGivesLeadingBytesAndTheDescription) {
     const Base64Options strict;
     const Base64Options forgiving = ttd::Base64Forgiving();
+    const Base64Options lineBreaks =
+        Options(Base64Variant::kStandard, true, Base64DecodeMode::kLineBreaks);
+    const Base64Options ignoreGarbage =
+        Options(Base64Variant::kStandard, true, Base64DecodeMode::kIgnoreGarbage);
     const StopCase cases[] = {
         {"QUJDQQ", strict, "A"},  // Q U: 010000 010100
-        {"QU@D", strict, "A"},          {"QUJDQUI", strict, "AB"},
-        {"QUJDQ", strict, ""},          {"QUJDQQ==A", strict, ""},
-        {"AB=C", strict, "\0"s},        {"QR==", strict, "A"},
-        {"QUJD QUI@", forgiving, "AB"}, {"QU\nJ\nD\nQ@", forgiving, ""},
-        {"QUJD-", strict, ""},          {"QUJDQUJDQUJDQU-JD", strict, "A"},
+        {"QU@D", strict, "A"},
+        {"QUJDQUI", strict, "AB"},
+        {"QUJDQ", strict, ""},
+        {"QUJDQQ==A", strict, ""},
+        {"AB=C", strict, "\0"s},
+        {"QR==", strict, "A"},
+        {"QUJD QUI@", forgiving, "AB"},
+        {"QU\nJ\nD\nQ@", forgiving, ""},
+        {"QUJD-", strict, ""},
+        {"QUJDQUJDQUJDQU-JD", strict, "A"},
+        // coreutils 9.1 "base64 -d" writes these leading bytes after the
+        // whole groups' ones.
+        {"QUJDQQ", lineBreaks, "A"},
+        {"QU@D", lineBreaks, "A"},
+        {"QUJD\nQUI", lineBreaks, "AB"},
+        {"QQ==QU\nJ@", lineBreaks, "AB"},
+        {"QUJDQ", lineBreaks, ""},
+        {"QU\r\nJDQU!I", ignoreGarbage, "AB"},
     };
     for (const StopCase& c : cases) {
         const Outcome expected = DecodeAtOnce(c.text, c.options);

@@ -93,6 +93,23 @@ std::size_t DrainPending(EncoderState& s, char* dest, std::size_t capacity) {
     return moved;
 }
 
+// At a line's start, encodes the whole lines of `bytes` that fit in `room`
+// straight into `dest` with one call, in runs of lines that end at a group's
+// end; returns the bytes taken.
+std::size_t EncodeWholeLines(EncoderState& s, char* dest, std::size_t room,
+                             const unsigned char* bytes, std::size_t length, std::size_t& written) {
+    const std::size_t lineLength = s.lineLength;
+    if (lineLength == 0 || s.column != 0) return 0;
+    // The fewest lines that end at a group's end: 4 / gcd(lineLength, 4).
+    const std::size_t runLines = lineLength % 4 == 0 ? 1 : lineLength % 2 == 0 ? 2 : 4;
+    const std::size_t runBytes = runLines * lineLength / kGroupChars * kGroupBytes;
+    const std::size_t runChars = runLines * (lineLength + LineEndLength(s.textOptions));
+    const std::size_t runs = Smaller(length / runBytes, room / runChars);
+    if (runs == 0) return 0;
+    written += Base64EncodeTo(dest, bytes, runs * runBytes, s.lineOptions);
+    return runs * runBytes;
+}
+
 // Encodes the whole groups of `bytes` that fit both in `room` and in the
 // current line straight into `dest`, and the line's end where they fill it;
 // returns the bytes taken, 0 where not one group fits.
@@ -380,9 +397,72 @@ void StopInWholeGroups(DecoderState& s, const Piece& p, Base64Status status, std
     Stop(s, p, status, p.start + p.at + at, letters, leading);
 }
 
+// Where a text that decodes whole ends with a whole group, and one that ends
+// inside a group has only the bytes of the groups before it written: the
+// modes in which a first decoding may run to the piece's end.
+bool MayDecodeToTheEnd(const Base64Options& options) { return GroupsFollowPadding(options); }
+
+constexpr std::size_t kProbeFrom = 1024;
+
+void Measure(DecoderState& s, std::size_t characters, std::size_t skipped) {
+    if (characters > 0) {
+        s.skippedPer64Ki = static_cast<std::uint32_t>(static_cast<std::uint64_t>(skipped) * 65536 /
+                                                      static_cast<std::uint64_t>(characters));
+    }
+}
+
+// A capacity a little short of the bytes the `length` characters are
+// expected to give, so that decoding stops at a group near their end and
+// only the characters after it need counting; 0 where that is not worth it.
+std::size_t ProbeCapacity(const DecoderState& s, std::size_t length, std::size_t room) {
+    if (!MayDecodeToTheEnd(s.options) || length < kProbeFrom) return 0;
+    const std::size_t skipped =
+        static_cast<std::size_t>(static_cast<std::uint64_t>(length) * s.skippedPer64Ki / 65536);
+    const std::size_t margin = length / 32 + 64;
+    if (skipped + margin >= length) return 0;
+    const std::size_t bytes = (length - skipped - margin) / kGroupChars * kGroupBytes;
+    return Smaller(bytes, room / kGroupBytes * kGroupBytes);
+}
+
+// Decodes the groups of the piece from `p.at` on with no more room than the
+// probe capacity. Returns false where decoding stopped; on a group that did
+// not fit, `p.at` is at it, and otherwise the piece is settled but for the
+// characters of an unfinished last group, from `p.at` on.
+bool ProbeWholeGroups(DecoderState& s, Piece& p, std::size_t capacity) {
+    const unsigned char* text = p.text + p.at;
+    const std::size_t length = p.length - p.at;
+    const Base64DecodeResult result =
+        Base64DecodeTo(p.dest + p.written, capacity, text, length, s.options);
+    p.written += result.written;
+    switch (result.status) {
+        case Base64Status::kOutputTooSmall: {
+            const std::size_t unskipped = result.written / kGroupBytes * kGroupChars;
+            Measure(s, result.position, result.position - Smaller(unskipped, result.position));
+            p.at += result.position;
+            return true;
+        }
+        case Base64Status::kOk:
+            p.at = p.length;
+            return true;
+        case Base64Status::kInvalidLength:
+            if (result.position == length) {
+                p.at += HeldFrom(s.options, text, length);
+                return true;
+            }
+            break;
+        default:
+            break;
+    }
+    StopInWholeGroups(s, p, result.status, result.position);
+    return false;
+}
+
 // Decodes the whole groups from `p.at` on straight into the destination.
 // Returns false where decoding stopped.
 bool DecodeWholeGroups(DecoderState& s, Piece& p) {
+    const std::size_t probe = ProbeCapacity(s, p.length - p.at, p.Room());
+    if (probe >= kGroupBytes && !ProbeWholeGroups(s, p, probe)) return false;
+    if (p.at == p.length || OutPending(s) || p.Room() < kGroupBytes) return true;
     const unsigned char* text = p.text + p.at;
     const std::size_t cut = HeldFrom(s.options, text, p.length - p.at);
     if (cut == 0) return FeedGroup(s, p);
@@ -438,6 +518,7 @@ Base64StreamResult Finished(DecoderState& s, const Piece& p, Base64Status status
 void EncoderInit(EncoderState& s, Base64Options options) noexcept {
     s = EncoderState{};
     s.lineLength = options.lineLength;
+    s.lineOptions = options;
     s.textOptions = options;
     s.textOptions.lineLength = 0;
 }
@@ -470,8 +551,12 @@ Base64StreamResult EncoderUpdate(EncoderState& s, char* dest, std::size_t capaci
             written += chars;
             continue;
         }
-        const std::size_t taken =
-            EncodeWithinLine(s, dest + written, capacity - written, in + consumed, left, written);
+        std::size_t taken =
+            EncodeWholeLines(s, dest + written, capacity - written, in + consumed, left, written);
+        if (taken == 0) {
+            taken = EncodeWithinLine(s, dest + written, capacity - written, in + consumed, left,
+                                     written);
+        }
         if (taken == 0) {
             PendGroup(s, in + consumed, kGroupBytes);
             consumed += kGroupBytes;

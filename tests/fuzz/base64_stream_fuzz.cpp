@@ -95,9 +95,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ttd::Base64Options options;
     options.variant = (data[0] & 1) != 0 ? ttd::Base64Variant::kUrl : ttd::Base64Variant::kStandard;
     options.padding = (data[0] & 2) != 0;
-    options.mode =
-        (data[0] & 4) != 0 ? ttd::Base64DecodeMode::kForgiving : ttd::Base64DecodeMode::kStrict;
-    options.lineEnd = (data[0] & 8) != 0 ? ttd::Base64LineEnd::kCrlf : ttd::Base64LineEnd::kLf;
+    const ttd::Base64DecodeMode modes[] = {
+        ttd::Base64DecodeMode::kStrict, ttd::Base64DecodeMode::kForgiving,
+        ttd::Base64DecodeMode::kLineBreaks, ttd::Base64DecodeMode::kIgnoreGarbage};
+    options.mode = modes[data[0] >> 2 & 3];
+    options.lineEnd = (data[0] & 16) != 0 ? ttd::Base64LineEnd::kCrlf : ttd::Base64LineEnd::kLf;
     const std::size_t lineLength = data[1];
     const std::size_t capacity = data[2] < 128 ? 1 + data[2] % 16 : 1 + std::size_t{data[2]} * 64;
     const std::size_t cutCount = data[3] % 32;

@@ -424,8 +424,9 @@ namespace base64_detail {
 // copy of a stream is a copy of its bytes, and small enough for the C API's
 // state of 256 bytes.
 struct EncoderState {
-    // The options without the line length, which is kept apart: what the
-    // encoder hands to Base64EncodeTo for the text within a line.
+    // The options as given, which Base64EncodeTo gets for whole lines, and
+    // without the line length, for text within a line.
+    Base64Options lineOptions;
     Base64Options textOptions;
     std::size_t lineLength;
     std::uint64_t taken;
@@ -454,6 +455,9 @@ struct DecoderState {
     std::uint64_t carryPositions[5];
     unsigned char carrySize;
     bool afterPadding;
+    // How many characters in 65536 the mode skipped in the text so far, as
+    // far as measured: what the decoder expects of the next piece.
+    std::uint32_t skippedPer64Ki;
     // The bytes of a group decoded from `carry` that have not fit yet.
     unsigned char out[3];
     unsigned char outStart;

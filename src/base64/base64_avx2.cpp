@@ -298,8 +298,9 @@ void StepBack(LinesCursor& at, std::size_t chars, std::size_t lineLength) {
 // compile time: the round starts kEncodeBlockChars characters into a line,
 // as the blocks after a source's first one do, and ends as far into one,
 // after whole lines, and holds at least kAvx2EncodeRoundBlocks blocks.
-template <std::size_t kLineLength, int kLineEndLength>
+template <std::size_t kLineLengthOfRound, int kLineEndLength>
 struct LinesRound {
+    static constexpr std::size_t kLineLength = kLineLengthOfRound;
     static constexpr int kEndLength = kLineEndLength;
     static constexpr std::size_t kFirstChar = kEncodeBlockChars;
     // Characters after which the blocks and the lines line up again.
@@ -372,9 +373,47 @@ TEXT_TRANSFORM_DEMO_AVX2 inline void EncodeRoundOfLines(char* out, const unsigne
      ...);
 }
 
+// The first `count` blocks of a round, fewer than it holds, at the same
+// places: each block after a test of the count, which costs less than
+// finding its place as the blocks one at a time do.
+template <Base64Variant kVariant, typename Round, std::size_t... kBlocks>
+TEXT_TRANSFORM_DEMO_AVX2 inline void EncodeStartOfRound(char* out, const unsigned char* in,
+                                                        std::size_t count,
+                                                        std::index_sequence<kBlocks...>) {
+    static_cast<void>(
+        ((kBlocks < count && (StoreBlockOfRound<kVariant, Round, kBlocks>(
+                                  out, LoadBlockAfterAnother(in + kBlocks * kAvx2EncodeBlockBytes)),
+                              true)) &&
+         ...));
+}
+
+// Where the text of the first `blocks` blocks of a round ends, and how many
+// characters of its line are then still to come.
+template <typename Round>
+struct RoundStops {
+    std::ptrdiff_t offset[Round::kBlocks];
+    std::size_t left[Round::kBlocks];
+};
+
+template <typename Round>
+constexpr RoundStops<Round> MakeRoundStops() {
+    RoundStops<Round> stops{};
+    for (std::size_t blocks = 0; blocks < Round::kBlocks; ++blocks) {
+        stops.offset[blocks] = Round::OffsetOf(blocks);
+        const std::size_t column =
+            (Round::kFirstChar + blocks * kEncodeBlockChars) % Round::kLineLength;
+        stops.left[blocks] = Round::kLineLength - column;
+    }
+    return stops;
+}
+
+template <typename Round>
+constexpr RoundStops<Round> kRoundStops = MakeRoundStops<Round>();
+
 // Runs every whole round of lines of kLineLength characters that the source
 // holds with 4 bytes after it, from `at`, which MUST stand kEncodeBlockChars
-// characters into a line.
+// characters into a line, then the start of one more with every block
+// left that has 4 bytes after it.
 template <Base64Variant kVariant, std::size_t kLineLength, int kEndLength>
 [[gnu::noinline]] TEXT_TRANSFORM_DEMO_AVX2 LinesCursor
 EncodeRoundsOfLines(LinesCursor at, const unsigned char* end) {
@@ -387,6 +426,13 @@ EncodeRoundsOfLines(LinesCursor at, const unsigned char* end) {
         at.in += Round::kBytes;
         at.out += Round::kChars;
     }
+    // Fewer than a round's blocks are left, since fewer than its bytes and 4.
+    const auto blocks = static_cast<std::size_t>((end - at.in - 4) / kAvx2EncodeBlockBytes);
+    EncodeStartOfRound<kVariant, Round>(at.out, at.in, blocks,
+                                        std::make_index_sequence<Round::kBlocks - 1>());
+    at.in += static_cast<std::ptrdiff_t>(blocks) * kAvx2EncodeBlockBytes;
+    at.out += kRoundStops<Round>.offset[blocks];
+    at.left = kRoundStops<Round>.left[blocks];
     return at;
 }
 

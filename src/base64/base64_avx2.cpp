@@ -209,8 +209,9 @@ constexpr int kLaneChars = 16;
 
 // The shuffle of that second store, for each line end length `endLength`
 // (1 or 2) and place: in the lane where the line ends, the characters from
-// it on come from `endLength` places before; all others stay. A place that
-// the line end takes gets a zero.
+// it on come from `endLength` places before; all others stay. Where that
+// would reach before the lane, which only the line end's own places do, the
+// shuffle gives a zero, which the line end then overwrites.
 struct LineEndShuffles {
     alignas(32) char of[2][kEncodeBlockChars + 1][kEncodeBlockChars];
 };
@@ -1179,6 +1180,7 @@ TEXT_TRANSFORM_DEMO_AVX2 std::size_t Base64EncodeToAvx2(char* dest, const unsign
                                                         std::size_t srcLen,
                                                         Base64Options options) noexcept {
     const std::size_t textLength = Base64EncodedLength(srcLen, options);
+    // Lines shorter than a block would put several line ends in one.
     if (srcLen < kAvx2EncodeMinLength || textLength == static_cast<std::size_t>(-1) ||
         (options.lineLength != 0 && options.lineLength < kEncodeBlockChars)) {
         return Base64EncodeToScalar(dest, src, srcLen, options);

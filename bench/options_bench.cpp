@@ -5,7 +5,9 @@
 // strict and forgiving mode on clean text, forgiving decoding of text
 // wrapped as MIME (76 characters, then CR LF) and as PEM (64, then LF), and
 // the URL alphabet and unpadded text, alone and together, beside the
-// standard form. Bytes per second count the plain bytes.
+// standard form; encoding the same in lines of 76 characters with LF
+// (coreutils' base64) or CR LF (MIME), 64 with LF (PEM) and 100 with LF (a
+// length without rounds of its own). Bytes per second count the plain bytes.
 
 #include <benchmark/benchmark.h>
 
@@ -67,6 +69,13 @@ const Base64Options kUrlUnpadded =
     OptionsOf(ttd::Base64Variant::kUrl, false, ttd::Base64DecodeMode::kStrict);
 const Base64Options kForgiving =
     OptionsOf(ttd::Base64Variant::kStandard, true, ttd::Base64DecodeMode::kForgiving);
+
+Base64Options InLines(std::size_t lineLength, ttd::Base64LineEnd lineEnd) {
+    Base64Options options = kStandard;
+    options.lineLength = lineLength;
+    options.lineEnd = lineEnd;
+    return options;
+}
 
 std::string Encode(const std::vector<unsigned char>& bytes, const Base64Options& options) {
     std::string text(ttd::Base64EncodedLength(bytes.size(), options), '\0');
@@ -212,7 +221,13 @@ void RegisterAll() {
             benchmark::RegisterBenchmark(("Encode/demo" + suffix).c_str(), EncodeDemo, demo.second,
                                          length);
             const std::pair<const char*, Base64Options> encoders[] = {
-                {"standard", kStandard}, {"url", kUrl}, {"unpadded", kUnpadded}};
+                {"standard", kStandard},
+                {"url", kUrl},
+                {"unpadded", kUnpadded},
+                {"lines76", InLines(76, ttd::Base64LineEnd::kLf)},
+                {"mime", InLines(76, ttd::Base64LineEnd::kCrlf)},
+                {"pem", InLines(64, ttd::Base64LineEnd::kLf)},
+                {"lines100", InLines(100, ttd::Base64LineEnd::kLf)}};
             for (const auto& encoder : encoders) {
                 const std::string encodeName = "Encode/" + std::string(encoder.first) + suffix;
                 if (name == "public") {

@@ -96,7 +96,7 @@ std::size_t DrainPending(EncoderState& s, char* dest, std::size_t capacity) {
 // At a line's start, encodes the whole lines of `bytes` that fit in `room`
 // straight into `dest` with one call, in runs of lines that end at a group's
 // end; returns the bytes taken.
-std::size_t EncodeWholeLines(EncoderState& s, char* dest, std::size_t room,
+std::size_t EncodeWholeLines(const EncoderState& s, char* dest, std::size_t room,
                              const unsigned char* bytes, std::size_t length, std::size_t& written) {
     const std::size_t lineLength = s.lineLength;
     if (lineLength == 0 || s.column != 0) return 0;

@@ -121,6 +121,12 @@ Outcome RunStream(Stream& stream, const std::string& input, const Cuts& cuts,
         while (true) {
             result = stream.Update(room.data(), capacity, input.data() + at, end - at);
             out.append(room.data(), result.written);
+            const bool stopped = result.status != Base64Status::kOk &&
+                                 result.status != Base64Status::kOutputTooSmall;
+            // The call that stops takes the characters before the error.
+            if (stopped) {
+                EXPECT_EQ(at + result.consumed, result.position);
+            }
             at += result.consumed;
             if (result.status != Base64Status::kOutputTooSmall) break;
             EXPECT_GT(result.consumed + result.written, 0u) << "no progress";

@@ -502,8 +502,9 @@ Base64StreamResult Stopped(const DecoderState& s) { return {s.status, 0, 0, s.er
 // taken.
 Base64StreamResult Finished(DecoderState& s, const Piece& p, Base64Status status) {
     if (s.status != Base64Status::kOk) {
+        // The characters before the error, as far as this piece holds them.
         const std::uint64_t upTo = s.errorPosition > p.start ? s.errorPosition - p.start : 0;
-        return {s.status, static_cast<std::size_t>(upTo < p.at ? upTo : p.at), p.written,
+        return {s.status, static_cast<std::size_t>(upTo < p.length ? upTo : p.length), p.written,
                 s.errorPosition};
     }
     KeepRecent(s, p.text, p.at);

@@ -5,9 +5,11 @@
 // each mode on clean text; decoding of wrapped text in the modes that skip
 // line breaks, as MIME wraps it (76 characters, then CR LF), PEM (64, then
 // LF), coreutils' base64 (76, then LF) and PEM with CR LF, each mode with the
-// breaks it reads (line breaks LF alone); and the URL alphabet and unpadded
-// text, alone and together, beside the standard form. Bytes per second count
-// the plain bytes.
+// breaks it reads (line breaks LF alone); the URL alphabet and unpadded text,
+// alone and together, beside the standard form; encoding the same in lines
+// of 76 characters with LF (coreutils' base64) or CR LF (MIME), 64 with LF
+// (PEM) and 100 with LF (a length without rounds of its own). Bytes per
+// second count the plain bytes.
 
 #include <benchmark/benchmark.h>
 
@@ -73,6 +75,13 @@ const Base64Options kLineBreaks =
     OptionsOf(ttd::Base64Variant::kStandard, true, ttd::Base64DecodeMode::kLineBreaks);
 const Base64Options kIgnoreGarbage =
     OptionsOf(ttd::Base64Variant::kStandard, true, ttd::Base64DecodeMode::kIgnoreGarbage);
+
+Base64Options InLines(std::size_t lineLength, ttd::Base64LineEnd lineEnd) {
+    Base64Options options = kStandard;
+    options.lineLength = lineLength;
+    options.lineEnd = lineEnd;
+    return options;
+}
 
 std::string Encode(const std::vector<unsigned char>& bytes, const Base64Options& options) {
     std::string text(ttd::Base64EncodedLength(bytes.size(), options), '\0');
@@ -230,7 +239,13 @@ void RegisterAll() {
             benchmark::RegisterBenchmark(("Encode/demo" + suffix).c_str(), EncodeDemo, demo.second,
                                          length);
             const std::pair<const char*, Base64Options> encoders[] = {
-                {"standard", kStandard}, {"url", kUrl}, {"unpadded", kUnpadded}};
+                {"standard", kStandard},
+                {"url", kUrl},
+                {"unpadded", kUnpadded},
+                {"lines76", InLines(76, ttd::Base64LineEnd::kLf)},
+                {"mime", InLines(76, ttd::Base64LineEnd::kCrlf)},
+                {"pem", InLines(64, ttd::Base64LineEnd::kLf)},
+                {"lines100", InLines(100, ttd::Base64LineEnd::kLf)}};
             for (const auto& encoder : encoders) {
                 const std::string encodeName = "Encode/" + std::string(encoder.first) + suffix;
                 if (name == "public") {

@@ -24,7 +24,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 fuzz_seconds=${FUZZ_SECONDS:-20}
 jobs=$(nproc)
-fuzz_harnesses=(base64_checked base64_decode base64_paths base64_roundtrip rc4)
+fuzz_harnesses=(base64_checked base64_decode base64_paths base64_roundtrip base64_stream rc4)
 
 stage() { printf '\n=== %s ===\n' "$*"; }
 
@@ -291,7 +291,8 @@ check_installed_package() {
     local prefix=$PWD/build/install
     rm -rf "$prefix" build/install-moved
     cmake --install build/gcc-release --prefix "$prefix" >/dev/null
-    local -a release=("$prefix"/lib/pkgconfig/text-transform-demo*.pc "$prefix/bin/text-transform-demo")
+    local -a release=("$prefix"/lib/pkgconfig/text-transform-demo*.pc "$prefix/bin/text-transform-demo"
+        "$prefix"/bin/ttd-base* "$prefix"/share/man/man1/ttd-base*.1)
     local release_files
     release_files=$(cat "${release[@]}" | sha256sum)
 
@@ -300,9 +301,10 @@ check_installed_package() {
     cmake --build build/debug-libraries -j "$jobs" >/dev/null
     cmake --install build/debug-libraries --prefix "$prefix" >/dev/null
     [ "$(cat "${release[@]}" | sha256sum)" = "$release_files" ] || {
-        echo "The Debug install changed the pkg-config files or the demo." >&2
+        echo "The Debug install changed the pkg-config files, the demo or the tools." >&2
         return 1
     }
+    check_tools "$prefix"
 
     check_consumer_configurations "$prefix"
     check_consumer_standard "$prefix"
@@ -372,12 +374,14 @@ installed_files() {
 # separated by spaces) under LIBDIR; Development the headers, the library
 # files DEVELOPMENT_LIBRARIES, and the package files of CMake and pkg-config,
 # one of these for each library and one for both; Demo the demo program, or
-# with DEMO "none" nothing, where the build leaves the demo out; and these
-# make up the whole install.
+# with DEMO "none" nothing, where the build leaves the demo out; Tools the
+# shell tools and their manual pages; and these make up the whole install.
 check_components() {
     local build=$1 libdir=$2 name
     local -a runtime=(usr/share/doc/text-transform-demo/LICENSE) demo=(usr/bin/text-transform-demo)
     [ "${5:-}" = none ] && demo=()
+    local -a tools=(usr/bin/ttd-base64 usr/bin/ttd-basenc usr/share/man/man1/ttd-base64.1
+        usr/share/man/man1/ttd-basenc.1)
     local -a development=()
     for name in $3; do runtime+=("$libdir/$name"); done
     for name in $4; do development+=("$libdir/$name"); done
@@ -391,12 +395,14 @@ check_components() {
         development+=("$libdir/cmake/TextTransformDemo/TextTransformDemo$name.cmake")
     done
     local component expected actual
-    for component in Runtime Development Demo ''; do
+    for component in Runtime Development Demo Tools ''; do
         case "$component" in
         Runtime) expected=$(printf '%s\n' "${runtime[@]}" | sort) ;;
         Development) expected=$(printf '%s\n' "${development[@]}" | sort) ;;
         Demo) expected=$(printf '%s\n' "${demo[@]}" | sort) ;;
-        *) expected=$(printf '%s\n' "${runtime[@]}" "${development[@]}" "${demo[@]}" | sort) ;;
+        Tools) expected=$(printf '%s\n' "${tools[@]}" | sort) ;;
+        *) expected=$(printf '%s\n' "${runtime[@]}" "${development[@]}" "${demo[@]}" "${tools[@]}" |
+            sort) ;;
         esac
         actual=$(installed_files "$build" "$component")
         if [ "$actual" != "$expected" ]; then
@@ -477,11 +483,11 @@ check_distribution_layout() {
 
 # Shared libraries installed under DESTDIR as a distribution's (prefix /usr)
 # and as an add-on's (prefix /opt/text-transform-demo): the SONAME carries
-# the version's first two numbers; the /usr demo has no RUNPATH, the /opt one
-# finds the libraries from its own folder; the C program links the shared
-# library too, through pkg-config and through find_package, and so does the
-# program with functions of the demo's names of its own; the components split
-# the files.
+# the version's first two numbers; the /usr demo and tools have no RUNPATH,
+# the /opt ones find the libraries from their own folder; the C program links
+# the shared library too, through pkg-config and through find_package, and so
+# does the program with functions of the demo's names of its own; the
+# components split the files.
 check_shared_installs() {
     local root=$PWD/build/shared-usr-root
     rm -rf "$root"
@@ -499,8 +505,11 @@ check_shared_installs() {
         }
         runpath_is "$libdir/libtext_transform_demo_$name.so.0.4.0" ''
     done
-    runpath_is "$root/usr/bin/text-transform-demo" ''
+    for name in text-transform-demo ttd-base64 ttd-basenc; do
+        runpath_is "$root/usr/bin/$name" ''
+    done
     LD_LIBRARY_PATH=$libdir "$root/usr/bin/text-transform-demo" </dev/null >/dev/null
+    LD_LIBRARY_PATH=$libdir "$root/usr/bin/ttd-base64" </dev/null >/dev/null
     only_library_flags "$libdir/pkgconfig"
     PKG_CONFIG_SYSROOT_DIR=$root LD_LIBRARY_PATH=$libdir c_consumer "$libdir/pkgconfig"
     local shared
@@ -518,6 +527,10 @@ check_shared_installs() {
     local demo=$root/opt/text-transform-demo/bin/text-transform-demo
     runpath_is "$demo" "\$ORIGIN/../lib"
     env -u LD_LIBRARY_PATH "$demo" </dev/null >/dev/null
+    for name in ttd-base64 ttd-basenc; do
+        runpath_is "${demo%/*}/$name" "\$ORIGIN/../lib"
+        env -u LD_LIBRARY_PATH "${demo%/*}/$name" --version >/dev/null
+    done
     local prefix=$root/opt/text-transform-demo
     build_and_run_consumer build/consumer-package-shared tests/consumers/package \
         -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
@@ -572,9 +585,20 @@ check_shared_libraries() {
         'typeinfo for text_transform_demo::Base64DecodeError' \
         'typeinfo name for text_transform_demo::Base64DecodeError' \
         'vtable for text_transform_demo::Base64DecodeError' \
+        "text_transform_demo::Base64Encoder::Base64Encoder($options)" \
+        'text_transform_demo::Base64Encoder::Update(char*, unsigned long, void const*, unsigned long)' \
+        'text_transform_demo::Base64Encoder::Finish(char*, unsigned long)' \
+        "text_transform_demo::Base64Decoder::Base64Decoder($options)" \
+        'text_transform_demo::Base64Decoder::Update(void*, unsigned long, void const*, unsigned long)' \
+        'text_transform_demo::Base64Decoder::Finish(void*, unsigned long)' \
+        'text_transform_demo::Base64Decoder::LeadingBytes(unsigned char (&) [2]) const' \
+        'text_transform_demo::Base64Decoder::DescribeError(char*, unsigned long) const' \
         ttd_base64_decode ttd_base64_decoded_length_max ttd_base64_describe ttd_base64_encode \
         ttd_base64_encoded_length ttd_base64_status_text ttd_base64_forgiving ttd_base64_standard \
         ttd_base64_standard_unpadded ttd_base64_url ttd_base64_url_unpadded \
+        ttd_base64_encoder_init ttd_base64_encoder_update ttd_base64_encoder_finish \
+        ttd_base64_decoder_init ttd_base64_decoder_update ttd_base64_decoder_finish \
+        ttd_base64_decoder_leading_bytes ttd_base64_decoder_describe \
         'CRC4::CRC4()' 'CRC4::Crypt(char*, char const*)' 'CRC4::~CRC4()' \
         'typeinfo for CRC4' 'typeinfo name for CRC4' 'vtable for CRC4' | sort)
     actual=$(nm -D --defined-only -C build/gcc-shared/src/base64/libtext_transform_demo_base64.so \
@@ -596,6 +620,37 @@ check_cross_builds() {
         echo "--- $preset"
         build_and_test "$preset"
     done
+}
+
+# check_tools PREFIX: the installed tools run, and their manual pages and
+# --help say what differs from coreutils: the pages format without a warning,
+# with the name line that whatis and apropos read.
+check_tools() {
+    local tool page
+    local -a encoding
+    for tool in base64 basenc; do
+        page=$1/share/man/man1/ttd-$tool.1
+        encoding=()
+        [ "$tool" = basenc ] && encoding=(--base64url)
+        [ "$(printf 'ABCD' | "$1/bin/ttd-$tool" "${encoding[@]}" |
+            "$1/bin/ttd-$tool" "${encoding[@]}" -d)" = ABCD ] || {
+            echo "The installed ttd-$tool does not give its input back." >&2
+            return 1
+        }
+        if [ -n "$(LC_ALL=C groff -man -ww -z "$page" 2>&1)" ] ||
+            ! lexgrog "$page" | grep -q -F "\"ttd-$tool - " ||
+            ! grep -q '^\.SH DIFFERENCES FROM COREUTILS$' "$page" ||
+            ! "$1/bin/ttd-$tool" --help | grep -q 'beyond coreutils'; then
+            echo "ttd-$tool's manual page or --help is not as expected." >&2
+            return 1
+        fi
+    done
+    # basenc's fault that ttd-basenc does not copy is told in both.
+    "$1/bin/ttd-basenc" --help | grep -q -F -- '--base64url -d meets "+" or "/"' &&
+        grep -q -F 'basenc \-\-base64url \-d' "$1/share/man/man1/ttd-basenc.1" || {
+        echo "ttd-basenc's --help or manual page does not tell what it does not copy." >&2
+        return 1
+    }
 }
 
 # Runs the GCC build's unit tests and fuzz replays under qemu-x86_64 as a CPU

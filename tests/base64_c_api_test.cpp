@@ -164,14 +164,103 @@ TEST(Base64CApiTest, WordsNameTheCConstants) {
                                       row.options),
                   row.line.size());
         EXPECT_EQ(std::string(line), row.line);
+        // The stream decoder's description of the same text, one piece.
+        ttd_base64_decoder decoder;
+        ttd_base64_decoder_init(&decoder, row.options);
+        (void)ttd_base64_decoder_update(&decoder, bytes, sizeof bytes, row.text.data(),
+                                        row.text.size());
+        (void)ttd_base64_decoder_finish(&decoder, bytes, sizeof bytes);
+        EXPECT_EQ(ttd_base64_decoder_describe(&decoder, line, sizeof line), row.line.size());
+        EXPECT_EQ(std::string(line), row.line);
     }
+}
+
+// Feeds `text` to `decoder` one byte at a time into 1 byte of room, then
+// finishes it: the bytes it wrote and its last result.
+std::string DecodeByteByByte(ttd_base64_decoder& decoder, const char* text, std::size_t length,
+                             ttd_base64_stream_result& last) {
+    std::string bytes;
+    unsigned char room;
+    for (std::size_t at = 0; at < length;) {
+        last = ttd_base64_decoder_update(&decoder, &room, 1, text + at, 1);
+        bytes.append(reinterpret_cast<char*>(&room), last.written);
+        at += last.consumed;
+        if (last.status != TTD_BASE64_OK && last.status != TTD_BASE64_OUTPUT_TOO_SMALL) {
+            return bytes;
+        }
+    }
+    do {
+        last = ttd_base64_decoder_finish(&decoder, &room, 1);
+        bytes.append(reinterpret_cast<char*>(&room), last.written);
+    } while (last.status == TTD_BASE64_OUTPUT_TOO_SMALL);
+    return bytes;
+}
+
+TEST(Base64CApiTest, StreamDecoderInTheCStateGivesTheTablesResults) {
+    for (const decoder_case& c : kDecoderCases) {
+        SCOPED_TRACE("\"" + std::string(c.text, c.text_length) + "\"");
+        ttd_base64_decoder decoder;
+        ttd_base64_decoder_init(&decoder, *c.options);
+        ttd_base64_stream_result last{};
+        const std::string bytes = DecodeByteByByte(decoder, c.text, c.text_length, last);
+        EXPECT_EQ(last.status, c.status);
+        EXPECT_EQ(last.position, c.position);
+        EXPECT_EQ(bytes, std::string(c.written, c.written_length));
+    }
+    // "QUJDQQ" stops where its last group ends early; Q and Q give "A".
+    ttd_base64_decoder decoder;
+    ttd_base64_decoder_init(&decoder, ttd_base64_standard);
+    ttd_base64_stream_result last{};
+    EXPECT_EQ(DecodeByteByByte(decoder, "QUJDQQ", 6, last), "ABC");
+    unsigned char leading[2];
+    ASSERT_EQ(ttd_base64_decoder_leading_bytes(&decoder, leading), 1u);
+    EXPECT_EQ(leading[0], 'A');
+}
+
+// A copy of the state is a copy of the stream: both go on alike.
+TEST(Base64CApiTest, StreamEncoderStateCopiesGoOnAlike) {
+    const ttd_base64_options lines = {TTD_BASE64_STANDARD, 1, TTD_BASE64_STRICT, TTD_BASE64_CRLF,
+                                      4};
+    ttd_base64_encoder encoder;
+    ttd_base64_encoder_init(&encoder, lines);
+    char text[32];
+    std::size_t written = ttd_base64_encoder_update(&encoder, text, sizeof text, "foob", 4).written;
+    ttd_base64_encoder copy = encoder;
+    for (ttd_base64_encoder* stream : {&encoder, &copy}) {
+        std::string whole(text, written);
+        char rest[32];
+        whole.append(rest, ttd_base64_encoder_update(stream, rest, sizeof rest, "ar", 2).written);
+        whole.append(rest, ttd_base64_encoder_finish(stream, rest, sizeof rest).written);
+        // RFC 4648 section 10: "foobar" is "Zm9vYmFy"; in lines of 4.
+        EXPECT_EQ(whole, "Zm9v\r\nYmFy\r\n");
+    }
+}
+
+TEST(Base64CApiTest, StreamsRefuseANullState) {
+    ttd_base64_encoder_init(nullptr, ttd_base64_standard);
+    ttd_base64_decoder_init(nullptr, ttd_base64_standard);
+    char room[4];
+    EXPECT_EQ(ttd_base64_encoder_update(nullptr, room, 4, "f", 1).status, TTD_BASE64_NULL_POINTER);
+    EXPECT_EQ(ttd_base64_encoder_finish(nullptr, room, 4).status, TTD_BASE64_NULL_POINTER);
+    EXPECT_EQ(ttd_base64_decoder_update(nullptr, room, 4, "Zg", 2).status, TTD_BASE64_NULL_POINTER);
+    EXPECT_EQ(ttd_base64_decoder_finish(nullptr, room, 4).status, TTD_BASE64_NULL_POINTER);
+    unsigned char leading[2];
+    EXPECT_EQ(ttd_base64_decoder_leading_bytes(nullptr, leading), 0u);
+    EXPECT_GT(ttd_base64_decoder_describe(nullptr, nullptr, 0), 0u);
+    ttd_base64_decoder decoder;
+    ttd_base64_decoder_init(&decoder, ttd_base64_standard);
+    EXPECT_EQ(ttd_base64_decoder_update(&decoder, room, 4, nullptr, 2).status,
+              TTD_BASE64_NULL_POINTER);
+    EXPECT_EQ(ttd_base64_decoder_update(&decoder, nullptr, 4, "Zg", 2).status,
+              TTD_BASE64_NULL_POINTER);
+    EXPECT_EQ(ttd_base64_decoder_update(&decoder, nullptr, 0, nullptr, 0).status, TTD_BASE64_OK);
 }
 
 // Values outside the enumerators, as a C caller may pass, are the defaults.
 TEST(Base64CApiTest, UnknownOptionValuesAreTheDefaults) {
     ttd_base64_options odd = {static_cast<ttd_base64_variant>(7), 5,
-                              static_cast<ttd_base64_mode>(9), 0,
-                              static_cast<ttd_base64_line_end>(3)};
+                              static_cast<ttd_base64_mode>(9), static_cast<ttd_base64_line_end>(3),
+                              0};
     char text[4];
     const ttd_base64_result encoded = ttd_base64_encode(text, sizeof text, "\xFB\xFF", 2, odd);
     EXPECT_EQ(std::string(text, encoded.written), "+/8=");

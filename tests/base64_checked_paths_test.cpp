@@ -12,6 +12,7 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <string>
 #include <thread>
@@ -63,6 +64,39 @@ const Base64Options kWrappedOptionSets[] = {
     OptionsOf(Base64Variant::kStandard, true, Base64DecodeMode::kLineBreaks),
     OptionsOf(Base64Variant::kUrl, true, Base64DecodeMode::kIgnoreGarbage),
 };
+
+// Text in lines: every line length below, with LF and with CR LF, in the
+// standard alphabet with padding and in the URL one without. Lines of 1 to
+// 5 characters end several times a group, and cut groups; 31 to 33 lie
+// around the AVX2 block of 32 characters and 63 to 65 around the NEON block
+// of 64; 64 (PEM) and 76 (MIME, coreutils' base64) have rounds of their own
+// on the AVX2 path, and 77 is 76's odd neighbour; the longest never end
+// within the texts tested.
+const std::size_t kLineLengths[] = {1,  2,  3,  4,  5,  31,  32,   33,
+                                    63, 64, 65, 76, 77, 100, 4096, static_cast<std::size_t>(-1)};
+
+std::vector<Base64Options> OptionsInLines() {
+    std::vector<Base64Options> forms;
+    for (std::size_t lineLength : kLineLengths) {
+        for (ttd::Base64LineEnd lineEnd : {ttd::Base64LineEnd::kLf, ttd::Base64LineEnd::kCrlf}) {
+            for (Base64Options options :
+                 {OptionsOf(Base64Variant::kStandard, true, Base64DecodeMode::kStrict),
+                  OptionsOf(Base64Variant::kUrl, false, Base64DecodeMode::kStrict)}) {
+                options.lineLength = lineLength;
+                options.lineEnd = lineEnd;
+                forms.push_back(options);
+            }
+        }
+    }
+    return forms;
+}
+
+const std::vector<Base64Options> kOptionsInLines = OptionsInLines();
+
+// Source lengths beyond those of every length up to a few hundred bytes:
+// several rounds of the AVX2 path's lines of 76 (456 bytes a round) and 64,
+// and a source of 4 KiB and either side of it.
+const std::size_t kLongSourceLengths[] = {1000, 1001, 1002, 2000, 4095, 4096, 4097, 10000};
 
 // What a decoder did: its result and the whole junk-filled destination block.
 struct Outcome {
@@ -196,6 +230,25 @@ TEST_F(Base64CheckedPathsTest, EncodersAgreeOnEveryLengthInEveryForm) {
                     << path->name << ", " << Describe(options) << ", " << length << " bytes";
             }
         }
+    }
+}
+
+// The same in lines, where the vector paths write the line ends between
+// their blocks' characters.
+TEST_F(Base64CheckedPathsTest, EncodersAgreeOnEveryLengthInLines) {
+    std::vector<std::size_t> lengths(601);
+    std::iota(lengths.begin(), lengths.end(), std::size_t{0});
+    lengths.insert(lengths.end(), std::begin(kLongSourceLengths), std::end(kLongSourceLengths));
+    for (std::size_t length : lengths) {
+        const std::string bytes = RandomBytes(random_, length);
+        for (const Base64Options& options : kOptionsInLines) {
+            const std::string expected = Encoded(kPaths.front(), bytes, options);
+            for (auto path = kPaths.begin() + 1; path != kPaths.end(); ++path) {
+                EXPECT_EQ(Encoded(*path, bytes, options), expected)
+                    << path->name << ", " << Describe(options) << ", " << length << " bytes";
+            }
+        }
+        if (HasFailure()) return;
     }
 }
 
@@ -538,10 +591,11 @@ TEST_F(Base64CheckedPathsTest, DecodersAgreeOnHighBytesInEachPlaceOfTheBlocksOfA
 // Guard pages just before the source, just after it, and just after the
 // destination's room turn any over-long load or store into a fault, also
 // where no sanitizer watches.
-void ExpectEncodersStayWithin(const std::string& bytes, GuardedBlock::Edge edge) {
+void ExpectEncodersStayWithin(const std::string& bytes, GuardedBlock::Edge edge,
+                              const std::vector<Base64Options>& forms) {
     GuardedBlock src(bytes.size(), edge);
     std::copy(bytes.begin(), bytes.end(), src.bytes());
-    for (const Base64Options& options : kOptionSets) {
+    for (const Base64Options& options : forms) {
         const std::size_t length = ttd::Base64EncodedLength(bytes.size(), options);
         for (const CheckedPath& path : kPaths) {
             GuardedBlock text(length, GuardedBlock::Edge::kEndAtGuard);
@@ -581,10 +635,14 @@ TEST_F(Base64CheckedPathsTest, NoPathTouchesAByteBeyondItsExtents) {
          {GuardedBlock::Edge::kStartAtGuard, GuardedBlock::Edge::kEndAtGuard}) {
         for (std::size_t length = 0; length <= 200; ++length) {
             const std::string bytes = RandomBytes(random_, length);
-            ExpectEncodersStayWithin(bytes, edge);
+            ExpectEncodersStayWithin(bytes, edge, {std::begin(kOptionSets), std::end(kOptionSets)});
+            ExpectEncodersStayWithin(bytes, edge, kOptionsInLines);
             for (const Base64Options& options : kOptionSets) {
                 ExpectDecodersStayWithin(TextOf(bytes, options), options, edge);
             }
+        }
+        for (std::size_t length : kLongSourceLengths) {
+            ExpectEncodersStayWithin(RandomBytes(random_, length), edge, kOptionsInLines);
         }
         // Besides last lines of several lengths, 5 and 9 whole lines of 64
         // (240 and 432 bytes) and of 76 (285 and 513), after the first line

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The codec with options, scalar reference: the encoder of both alphabets with
-// or without padding, and the checked decoder in each of its modes.
-// The public functions hand long inputs to the vector path where one runs.
+// or without padding, in lines or not, and the checked decoder in each of its
+// modes. The public functions hand long inputs to the vector path where one
+// runs.
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +33,68 @@ std::size_t EncodeWith(char* dest, const unsigned char* src, std::size_t srcLen,
     if (srcLen > offset)
         Base64EncodeLastGroup<kAlphabet>(out, src + offset, srcLen - offset, padding);
     return textLength;
+}
+
+// Text in lines: each line's characters, then its end.
+struct Lines {
+    std::size_t length;
+    bool crlf;
+    // How many characters the current line holds, 0 to length - 1.
+    std::size_t column;
+
+    char* End(char* out) {
+        if (crlf) *out++ = '\r';
+        *out++ = '\n';
+        column = 0;
+        return out;
+    }
+
+    // Copies the `count` characters at `chars` into the lines, one at a
+    // time, ending each line that fills: for a group that a line's end cuts.
+    char* Copy(char* out, const char* chars, std::size_t count) {
+        for (std::size_t n = 0; n < count; ++n) {
+            *out++ = chars[n];
+            if (++column == length) out = End(out);
+        }
+        return out;
+    }
+};
+
+// Writes the text of the `srcLen` bytes at `src` in lines of `lineLength`
+// characters (1 or more), each followed by its end, and the last one too where
+// it is not empty, which is what coreutils' "base64 -w" writes; the first
+// line already holds `column` characters (0 to lineLength - 1). The groups
+// that fit in a line go straight out, as EncodeWith writes them; a group that
+// a line's end cuts goes through four characters of its own.
+template <const char* kAlphabet>
+void EncodeInLines(char* out, const unsigned char* src, std::size_t srcLen, bool padding,
+                   std::size_t lineLength, bool crlf, std::size_t column) {
+    Lines lines{lineLength, crlf, column};
+    std::size_t offset = 0;
+    // Every group but the source's last, which may be short.
+    while (srcLen - offset > 3) {
+        const std::size_t fit =
+            std::min((lines.length - lines.column) / 4, (srcLen - offset - 1) / 3);
+        if (fit > 0) {
+            // Encodes exactly `fit` groups: the byte after them lies in the source.
+            Base64EncodeGroupsBeforeTheLast<kAlphabet>(out, src + offset, 3 * fit + 1);
+            offset += 3 * fit;
+            lines.column += 4 * fit;
+            if (lines.column == lines.length) out = lines.End(out);
+        } else {
+            char group[4];
+            Base64EncodeLastGroup<kAlphabet>(group, src + offset, 3, padding);
+            out = lines.Copy(out, group, 4);
+            offset += 3;
+        }
+    }
+    if (srcLen > offset) {
+        char group[4];
+        const char* const end =
+            Base64EncodeLastGroup<kAlphabet>(group, src + offset, srcLen - offset, padding);
+        out = lines.Copy(out, group, static_cast<std::size_t>(end - group));
+    }
+    if (lines.column > 0) lines.End(out);
 }
 
 // Decoding ------------------------------------------------------------------
@@ -596,7 +660,7 @@ void Choose(EncodeToFunction encode, std::size_t encodeLength, DecodeToFunction 
 void ChooseX86Path() {
     switch (Base64PublicPath()) {
         case Base64Path::kAvx512Vbmi:
-            Choose(Base64EncodeToAvx512Vbmi, 0, Base64DecodeToAvx512VbmiOrAvx2,
+            Choose(Base64EncodeToAvx512VbmiOrAvx2, 0, Base64DecodeToAvx512VbmiOrAvx2,
                    kAvx512DecodeFromChars);
             return;
         case Base64Path::kAvx2:
@@ -633,9 +697,25 @@ std::size_t Base64EncodeToScalar(char* dest, const unsigned char* src, std::size
                                  Base64Options options) noexcept {
     const std::size_t textLength = Base64EncodedLength(srcLen, options);
     if (textLength == kSizeMax) return kSizeMax;
+    if (options.lineLength != 0) {
+        Base64EncodeLinesScalar(dest, src, srcLen, options, 0);
+        return textLength;
+    }
     return options.variant == Base64Variant::kUrl
                ? EncodeWith<kBase64UrlAlphabet>(dest, src, srcLen, options.padding, textLength)
                : EncodeWith<Base64Alphabet>(dest, src, srcLen, options.padding, textLength);
+}
+
+void Base64EncodeLinesScalar(char* dest, const unsigned char* src, std::size_t srcLen,
+                             Base64Options options, std::size_t column) noexcept {
+    const bool crlf = options.lineEnd == Base64LineEnd::kCrlf;
+    if (options.variant == Base64Variant::kUrl) {
+        EncodeInLines<kBase64UrlAlphabet>(dest, src, srcLen, options.padding, options.lineLength,
+                                          crlf, column);
+    } else {
+        EncodeInLines<Base64Alphabet>(dest, src, srcLen, options.padding, options.lineLength, crlf,
+                                      column);
+    }
 }
 
 Base64DecodeResult Base64DecodeToScalar(unsigned char* dest, std::size_t destCapacity,
@@ -652,6 +732,12 @@ std::size_t Base64DecodeUsualEnd(unsigned char* out, std::size_t room, const uns
 }
 
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX512
+std::size_t Base64EncodeToAvx512VbmiOrAvx2(char* dest, const unsigned char* src, std::size_t srcLen,
+                                           Base64Options options) noexcept {
+    if (options.lineLength == 0) return Base64EncodeToAvx512Vbmi(dest, src, srcLen, options);
+    return Base64EncodeToAvx2(dest, src, srcLen, options);
+}
+
 Base64DecodeResult Base64DecodeToAvx512VbmiOrAvx2(unsigned char* dest, std::size_t destCapacity,
                                                   const char* src, std::size_t srcLen,
                                                   Base64Options options) noexcept {
@@ -668,15 +754,22 @@ std::size_t Base64EncodedLength(std::size_t srcLen, Base64Options options) noexc
     const std::size_t lastGroup = rest == 0 ? 0 : (options.padding ? 4 : rest + 1);
     // 4 * groups + lastGroup must stay below SIZE_MAX.
     if (groups > (kSizeMax - 1 - lastGroup) / 4) return kSizeMax;
-    return 4 * groups + lastGroup;
+    const std::size_t textLength = 4 * groups + lastGroup;
+    if (options.lineLength == 0) return textLength;
+    const std::size_t lines =
+        textLength / options.lineLength + (textLength % options.lineLength != 0 ? 1 : 0);
+    const std::size_t endLength = options.lineEnd == Base64LineEnd::kCrlf ? 2 : 1;
+    // And so must textLength + endLength * lines.
+    if (lines > (kSizeMax - 1 - textLength) / endLength) return kSizeMax;
+    return textLength + endLength * lines;
 }
 
 std::size_t Base64DecodedLengthMax(std::size_t srcLen) noexcept {
     return srcLen / 4 * 3 + srcLen % 4 * 3 / 4;
 }
 
-// Inputs long enough for the vector path of this CPU go to it; shorter ones
-// pay only for the length test.
+// Inputs long enough for the vector path of this CPU go to it, in lines or
+// not; shorter ones pay only for the length test.
 std::size_t Base64EncodeTo(char* dest, const void* src, std::size_t srcLen,
                            Base64Options options) noexcept {
     const auto* bytes = static_cast<const unsigned char*>(src);

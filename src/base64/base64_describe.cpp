@@ -5,6 +5,7 @@
 
 #include "base64_describe.h"
 
+#include <cinttypes>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
@@ -58,37 +59,48 @@ void AddByte(Line& line, unsigned char c) {
 bool IsOfStandardAlphabetOnly(unsigned char c) { return c == '+' || c == '/'; }
 bool IsOfUrlAlphabetOnly(unsigned char c) { return c == '-' || c == '_'; }
 
-// A strict, padded text that ends in the middle of its last group: valid
-// with padding added, where its last letter holds no bits beyond the
-// group's bytes and no "=" was begun.
-bool LacksOnlyPadding(const unsigned char* text, std::size_t length, Base64Options options) {
-    const std::size_t letters = length % 4;
-    if (letters < 2) return false;
+// The character at `offset` of the text, if the site holds it.
+bool CharacterAt(const Base64ErrorSite& site, std::uint64_t offset, unsigned char& c) {
+    if (site.text == nullptr || offset < site.textStart ||
+        offset - site.textStart >= site.textLength) {
+        return false;
+    }
+    c = site.text[offset - site.textStart];
+    return true;
+}
+
+// A strict, padded text that ends in the middle of its last group, at the
+// site's end: valid with padding added, where its last letter holds no bits
+// beyond the group's bytes and no "=" was begun.
+bool LacksOnlyPadding(const Base64ErrorSite& site, Base64Options options) {
+    const std::uint64_t end = site.textStart + site.textLength;
+    const auto letters = static_cast<std::size_t>(end % 4);
+    if (letters < 2 || letters > site.textLength || site.position != end) return false;
     const bool url = options.variant == Base64Variant::kUrl;
     int value = 0;
-    for (std::size_t n = length - letters; n < length; ++n) {
-        value = Base64ValueIn(text[n], url ? '-' : '+', url ? '_' : '/');
+    for (std::size_t n = site.textLength - letters; n < site.textLength; ++n) {
+        value = Base64ValueIn(site.text[n], url ? '-' : '+', url ? '_' : '/');
         if (value < 0) return false;
     }
     const int unusedBits = letters == 2 ? 0xF : 0x3;
     return (value & unusedBits) == 0;
 }
 
-void AddHint(Line& line, Base64DecodeResult result, const unsigned char* text,
-             std::size_t textLength, Base64Options options, Base64Naming naming) {
+void AddHint(Line& line, const Base64ErrorSite& site, Base64Options options, Base64Naming naming) {
     const bool cpp = naming == Base64Naming::kCpp;
     const bool strict = options.mode == Base64DecodeMode::kStrict;
     const bool url = options.variant == Base64Variant::kUrl;
-    if (result.status == Base64Status::kInvalidLength) {
-        if (strict && options.padding && result.position == textLength &&
-            LacksOnlyPadding(text, textLength, options)) {
+    if (site.status == Base64Status::kInvalidLength) {
+        if (strict && options.padding && site.text != nullptr && LacksOnlyPadding(site, options)) {
             line.Add("; only its padding is missing: decode it with %s",
                      cpp ? "Base64Options::padding = false" : "padding = 0");
         }
         return;
     }
-    if (result.status != Base64Status::kInvalidCharacter || result.position >= textLength) return;
-    const unsigned char c = text[result.position];
+    unsigned char c = 0;
+    if (site.status != Base64Status::kInvalidCharacter || !CharacterAt(site, site.position, c)) {
+        return;
+    }
     if (!url && IsOfUrlAlphabetOnly(c)) {
         line.Add("; '%c' is in the URL-safe alphabet (%s)", c,
                  cpp ? "Base64Variant::kUrl" : "TTD_BASE64_URL");
@@ -125,47 +137,47 @@ const char* Base64StatusText(Base64Status status) noexcept {
     return "an unknown status";
 }
 
-std::size_t Base64Describe(char* buffer, std::size_t capacity, Base64DecodeResult result,
-                           const unsigned char* text, std::size_t textLength, Base64Options options,
-                           Base64Naming naming) noexcept {
+std::size_t Base64Describe(char* buffer, std::size_t capacity, const Base64ErrorSite& site,
+                           Base64Options options, Base64Naming naming) noexcept {
     Line line(buffer, capacity);
-    if (result.status == Base64Status::kOk) {
-        line.Add("%s", Base64StatusText(result.status));
+    if (site.status == Base64Status::kOk) {
+        line.Add("%s", Base64StatusText(site.status));
         return line.length();
     }
-    if (text == nullptr) textLength = 0;
-    line.Add("Base64 decoding stopped at offset %zu: %s", result.position,
-             Base64StatusText(result.status));
-    switch (result.status) {
+    line.Add("Base64 decoding stopped at offset %" PRIu64 ": %s", site.position,
+             Base64StatusText(site.status));
+    unsigned char c = 0;
+    switch (site.status) {
         case Base64Status::kInvalidCharacter:
         case Base64Status::kInvalidPadding:
         case Base64Status::kCharacterAfterPadding:
-            if (result.position < textLength) {
+            if (CharacterAt(site, site.position, c)) {
                 line.Add(",");
-                AddByte(line, text[result.position]);
+                AddByte(line, c);
             }
             break;
         case Base64Status::kNonZeroPadBits:
             // The letter before the "=", or before the text's end: strict
             // text has no whitespace.
-            if (result.position > 0 && result.position - 1 < textLength) {
+            if (site.position > 0 && CharacterAt(site, site.position - 1, c)) {
                 line.Add(", in");
-                AddByte(line, text[result.position - 1]);
-                line.Add(" at offset %zu", result.position - 1);
+                AddByte(line, c);
+                line.Add(" at offset %" PRIu64, site.position - 1);
             }
             break;
         default:
             break;
     }
-    AddHint(line, result, text, textLength, options, naming);
+    AddHint(line, site, options, naming);
     return line.length();
 }
 
 std::size_t Base64DescribeError(char* buffer, std::size_t capacity, Base64DecodeResult result,
                                 const void* text, std::size_t textLength,
                                 Base64Options options) noexcept {
-    return Base64Describe(buffer, capacity, result, static_cast<const unsigned char*>(text),
-                          textLength, options, Base64Naming::kCpp);
+    const Base64ErrorSite site{result.status, result.position,
+                               static_cast<const unsigned char*>(text), textLength, 0};
+    return Base64Describe(buffer, capacity, site, options, Base64Naming::kCpp);
 }
 
 }  // namespace text_transform_demo

@@ -30,17 +30,17 @@ struct decoder_case {
 #define TTD_URL &ttd_base64_url
 #define TTD_URL_UNPADDED &ttd_base64_url_unpadded
 
-static const ttd_base64_options ttd_url_forgiving = {TTD_BASE64_URL, 1, TTD_BASE64_FORGIVING, 0,
-                                                     TTD_BASE64_LF};
+static const ttd_base64_options ttd_url_forgiving = {TTD_BASE64_URL, 1, TTD_BASE64_FORGIVING,
+                                                     TTD_BASE64_LF, 0};
 static const ttd_base64_options ttd_line_breaks = {TTD_BASE64_STANDARD, 1, TTD_BASE64_LINE_BREAKS,
-                                                   0, TTD_BASE64_LF};
+                                                   TTD_BASE64_LF, 0};
 /* Without padding, which these modes do not look at. */
-static const ttd_base64_options ttd_url_line_breaks = {TTD_BASE64_URL, 0, TTD_BASE64_LINE_BREAKS, 0,
-                                                       TTD_BASE64_LF};
+static const ttd_base64_options ttd_url_line_breaks = {TTD_BASE64_URL, 0, TTD_BASE64_LINE_BREAKS,
+                                                       TTD_BASE64_LF, 0};
 static const ttd_base64_options ttd_ignore_garbage = {TTD_BASE64_STANDARD, 1,
-                                                      TTD_BASE64_IGNORE_GARBAGE, 0, TTD_BASE64_LF};
+                                                      TTD_BASE64_IGNORE_GARBAGE, TTD_BASE64_LF, 0};
 static const ttd_base64_options ttd_url_ignore_garbage = {
-    TTD_BASE64_URL, 0, TTD_BASE64_IGNORE_GARBAGE, 0, TTD_BASE64_LF};
+    TTD_BASE64_URL, 0, TTD_BASE64_IGNORE_GARBAGE, TTD_BASE64_LF, 0};
 
 static const struct decoder_case kDecoderCases[] = {
     /* Strict, padded. */

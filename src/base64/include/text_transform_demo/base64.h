@@ -127,12 +127,13 @@ struct Base64Options {
     bool padding = true;
     // Decoding only.
     Base64DecodeMode mode = Base64DecodeMode::kStrict;
+    // Encoding only: what ends each line where `lineLength` is not 0.
+    Base64LineEnd lineEnd = Base64LineEnd::kLf;
     // Encoding only: 0 writes the text as one line without a line end; any
     // other length cuts it into lines of that many characters, each followed
     // by `lineEnd`, and so is the last, shorter one, as coreutils' base64
     // writes. An empty text has no line.
     std::size_t lineLength = 0;
-    Base64LineEnd lineEnd = Base64LineEnd::kLf;
 };
 
 // The options users ask for by name, as functions in every C++ version, so
@@ -391,14 +392,17 @@ TEXT_TRANSFORM_DEMO_API std::size_t Base64DescribeError(char* buffer, std::size_
 //   group and line end. Calling Finish again then writes nothing and
 //   returns kOk.
 // - kOutputTooSmall: the destination is full and there is more to write:
-//   call again (Update with the input from `consumed` on) with room. A
-//   capacity of 1 or more always makes progress.
+//   call again (Update with the input from `consumed` on) with room. The
+//   smallest capacity that always makes progress is 1: where less room is
+//   left than a group needs, the stream takes that group into its state
+//   and writes it out from there, as far as each call's room goes (so a
+//   call with no room at all may still take a group).
 // - any other status (decoding only): the text is not valid; `position` is
 //   where, counted from the start of the whole text, as Base64DecodeTo
-//   reports it. Every byte of the groups before the one that stopped
-//   decoding has been written, none of that group. The decoder stays
-//   stopped: every later call returns the same result, taking and writing
-//   nothing.
+//   reports it, and the call took the characters before it. Every byte of
+//   the groups before the one that stopped decoding has been written, none
+//   of that group. The decoder stays stopped: every later call returns the
+//   same status and position, taking and writing nothing.
 //
 // Nothing is written past `written` bytes from the destination's start. A
 // destination and an input of no length may be null; otherwise neither may
@@ -417,6 +421,67 @@ struct Base64StreamResult {
     std::uint64_t position;
 };
 
+namespace base64_detail {
+
+// The streams' state, private to their functions; plain data, so that a
+// copy of a stream is a copy of its bytes, and small enough for the C API's
+// state of 256 bytes.
+struct EncoderState {
+    // The options as given, which Base64EncodeTo gets for whole lines, and
+    // without the line length, for text within a line.
+    Base64Options lineOptions;
+    Base64Options textOptions;
+    std::size_t lineLength;
+    std::uint64_t taken;
+    // The characters of the current line written so far.
+    std::size_t column;
+    unsigned char held[2];
+    unsigned char heldCount;
+    // Text that did not fit in the destination: one group with the line ends
+    // inside and after it, 12 characters at most (lines of one character,
+    // CR LF).
+    char pending[16];
+    unsigned char pendingStart;
+    unsigned char pendingEnd;
+    bool finished;
+};
+
+struct DecoderState {
+    Base64Options options;
+    std::uint64_t taken;
+    // The characters of the group that later characters settle (alphabet
+    // characters, "=" and a byte that stops decoding; none that the mode
+    // skips), and where each stands in the whole text. After a group ended by
+    // padding (strict and forgiving mode), that group, until what follows
+    // it stops decoding.
+    unsigned char carry[5];
+    std::uint64_t carryPositions[5];
+    unsigned char carrySize;
+    bool afterPadding;
+    // How many characters in 65536 the mode skipped in the text so far, as
+    // far as measured: what the decoder expects of the next piece.
+    std::uint32_t skippedPer64Ki;
+    // The bytes of a group decoded from `carry` that have not fit yet.
+    unsigned char out[3];
+    unsigned char outStart;
+    unsigned char outEnd;
+    // The last characters taken, which an error's description may show.
+    unsigned char recent[4];
+    unsigned char recentSize;
+    bool finished;
+    // After an error: its status and offset, the characters just before and
+    // at it, and the bytes of the stopping group's leading letters.
+    Base64Status status;
+    std::uint64_t errorPosition;
+    unsigned char errorText[5];
+    unsigned char errorTextLength;
+    unsigned char errorTextBefore;
+    unsigned char leading[2];
+    unsigned char leadingCount;
+};
+
+}  // namespace base64_detail
+
 // Encodes a stream of bytes as Base64EncodeTo does with `options`.
 class TEXT_TRANSFORM_DEMO_API Base64Encoder {
 public:
@@ -434,7 +499,7 @@ public:
     Base64StreamResult Finish(char* dest, std::size_t capacity) noexcept;
 
 private:
-    // (The implementation's state.)
+    base64_detail::EncoderState state_;
 };
 
 // Decodes a stream of text as Base64DecodeTo does with `options`.
@@ -466,7 +531,7 @@ public:
     std::size_t DescribeError(char* buffer, std::size_t capacity) const noexcept;
 
 private:
-    // (The implementation's state.)
+    base64_detail::DecoderState state_;
 };
 
 // What Base64DecodeToString, Base64DecodeToVector and Base64DecodeAppend throw

@@ -65,8 +65,8 @@ typedef struct ttd_base64_options {
     ttd_base64_variant variant;
     int padding;
     ttd_base64_mode mode;
-    size_t line_length;
     ttd_base64_line_end line_end;
+    size_t line_length;
 } ttd_base64_options;
 
 /* The presets: the standard alphabet padded and strict (RFC 4648 section 4,
@@ -182,7 +182,8 @@ TEXT_TRANSFORM_DEMO_API ttd_base64_stream_result ttd_base64_decoder_finish(
  * Base64Decoder::LeadingBytes gives them; returns how many (0 to 2). */
 TEXT_TRANSFORM_DEMO_API size_t ttd_base64_decoder_leading_bytes(
     const ttd_base64_decoder* decoder, unsigned char bytes[2]) TTD_BASE64_NOEXCEPT;
-/* After an error, its description as ttd_base64_describe writes it. */
+/* After an error, its description as ttd_base64_describe writes it; for a
+ * null state, that of TTD_BASE64_NULL_POINTER. */
 TEXT_TRANSFORM_DEMO_API size_t ttd_base64_decoder_describe(const ttd_base64_decoder* decoder,
                                                            char* buffer,
                                                            size_t capacity) TTD_BASE64_NOEXCEPT;

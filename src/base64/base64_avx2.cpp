@@ -311,7 +311,7 @@ struct LinesRound {
         return period;
     }();
     static constexpr std::size_t kPeriods =
-        (kAvx2EncodeRoundBlocks * kEncodeBlockChars + kPeriod - 1) / kPeriod;
+        (std::size_t{kAvx2EncodeRoundBlocks} * kEncodeBlockChars + kPeriod - 1) / kPeriod;
     static constexpr std::size_t kBlocks = kPeriods * kPeriod / kEncodeBlockChars;
     static constexpr std::size_t kLines = kPeriods * kPeriod / kLineLength;
     static constexpr std::ptrdiff_t kBytes = kBlocks * kAvx2EncodeBlockBytes;

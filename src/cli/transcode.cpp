@@ -17,8 +17,8 @@ namespace {
 // whatever the input's length. The input's pieces are large enough that a
 // read costs little beside the coding of its bytes; the output's, that a
 // pipe takes them in few writes; together they stay in the core's cache.
-constexpr std::size_t kInputSize = 64 * 1024;
-constexpr std::size_t kOutputSize = 128 * 1024;
+constexpr std::size_t kInputSize = std::size_t{64} * 1024;
+constexpr std::size_t kOutputSize = std::size_t{128} * 1024;
 alignas(64) char input[kInputSize];
 alignas(64) char output[kOutputSize];
 

@@ -3,7 +3,8 @@
 # Prints the instructions one call of Base64Encode and Base64Decode executes at
 # short lengths beside the scalar path, then those of the checked decoder
 # (Base64DecodeTo) on short texts of each form beside the demo's decoder on
-# the standard padded text of the same bytes, counted by callgrind.
+# the standard padded text of the same bytes, then those of encoding 4 KiB in
+# lines beside encoding it without, counted by callgrind.
 # Usage: bash bench/count_instructions.sh [BUILD_DIR] (default build/gcc-release)
 set -euo pipefail
 build=${1:-build/gcc-release}
@@ -20,7 +21,7 @@ for dump in $(printf '%s\n' "$out"/callgrind.out.* | awk -F . '{ print $NF, $0 }
 done >"$out/counts"
 awk '
     $1 == "baseline" { baseline = $2; next }
-    $1 == "checked" { next }
+    $1 == "checked" || $1 == "lines" { next }
     !($3 in seen) { seen[$3] = 1; lengths[++n] = $3 }
     { count[$1 " " $2 " " $3] = $4 }
     END {
@@ -46,6 +47,21 @@ awk '
             split(rows[i], key, " ")
             printf "%-26s %5d %5d %5d %7d %5.2f\n", key[1], key[2], chars[rows[i]], demo[key[2]],
                 count[rows[i]], count[rows[i]] / demo[key[2]]
+        }
+    }' "$out/counts"
+# The rows of encoding in lines: "lines FORM BYTES COUNT", and the ratio of
+# the instructions without lines to those in lines.
+echo
+awk '
+    $1 == "baseline" { baseline = $2; next }
+    $1 != "lines" { next }
+    !($2 in seen) { seen[$2] = 1; forms[++n] = $2 }
+    { count[$2] = $4 - baseline; bytes = $3 }
+    END {
+        printf "%-10s %5s %7s %5s\n", "encode", "bytes", "public", "ratio"
+        for (i = 1; i <= n; ++i) {
+            printf "%-10s %5d %7d %5.3f\n", forms[i], bytes, count[forms[i]],
+                count["unwrapped"] / count[forms[i]]
         }
     }' "$out/counts"
 # Valgrind runs no AVX-512 code: where the CPU has what that path needs, the

@@ -3,7 +3,8 @@
 // codec function at short lengths, the public functions beside the scalar
 // path: short inputs must not pay for choosing a path. Then the checked
 // decoder (Base64DecodeTo) on short texts of every form beside the demo's
-// decoder (Base64Decode) on the standard padded text of the same bytes.
+// decoder (Base64Decode) on the standard padded text of the same bytes, and
+// encoding 4 KiB in lines beside encoding it without.
 // Counts repeat exactly, whatever else the machine does.
 // bench/count_instructions.sh runs it and prints the tables.
 
@@ -104,6 +105,37 @@ void CountChecked(std::size_t length) {
     }
 }
 
+// Encoding 4 KiB through the public function without lines and in the
+// lines of coreutils' base64 (76 characters, LF), of MIME (76, CR LF) and of
+// PEM (64, LF), whose instructions are to stay within a ninth more.
+struct LineForm {
+    const char* name;
+    std::size_t lineLength;
+    ttd::Base64LineEnd lineEnd;
+};
+
+constexpr LineForm kLineForms[] = {
+    {"unwrapped", 0, ttd::Base64LineEnd::kLf},
+    {"lines76", 76, ttd::Base64LineEnd::kLf},
+    {"mime", 76, ttd::Base64LineEnd::kCrlf},
+    {"pem", 64, ttd::Base64LineEnd::kLf},
+};
+
+constexpr std::size_t kLinesBytes = 4096;
+
+void CountLines() {
+    std::vector<unsigned char> source(kLinesBytes);
+    for (std::size_t n = 0; n < source.size(); ++n) source[n] = static_cast<unsigned char>(n * 37);
+    std::vector<char> encoded(2 * kLinesBytes);
+    for (const LineForm& form : kLineForms) {
+        ttd::Base64Options options;
+        options.lineLength = form.lineLength;
+        options.lineEnd = form.lineEnd;
+        Count("lines " + std::string(form.name) + " " + std::to_string(kLinesBytes),
+              [&] { ttd::Base64EncodeTo(encoded.data(), source.data(), source.size(), options); });
+    }
+}
+
 }  // namespace
 
 int main() {
@@ -118,6 +150,7 @@ int main() {
         if (round == 1) Count("baseline", [] {});
         for (int length : kLengths) CountAll(length);
         for (std::size_t length : kCheckedBytes) CountChecked(length);
+        CountLines();
     }
     return 0;
 }

@@ -2,10 +2,14 @@
 // Throughput of the codec with options beside the demo's functions, on each
 // path this CPU runs alone (each vector path beside the demo's functions of
 // the same path) and through the public functions: the checked decoder in
-// strict and forgiving mode on clean text, forgiving decoding of text
-// wrapped as MIME (76 characters, then CR LF) and as PEM (64, then LF), and
-// the URL alphabet and unpadded text, alone and together, beside the
-// standard form. Bytes per second count the plain bytes.
+// each mode on clean text; decoding of wrapped text in the modes that skip
+// line breaks, as MIME wraps it (76 characters, then CR LF), PEM (64, then
+// LF), coreutils' base64 (76, then LF) and PEM with CR LF, each mode with the
+// breaks it reads (line breaks LF alone); the URL alphabet and unpadded text,
+// alone and together, beside the standard form; encoding the same in lines
+// of 76 characters with LF (coreutils' base64) or CR LF (MIME), 64 with LF
+// (PEM) and 100 with LF (a length without rounds of its own). Bytes per
+// second count the plain bytes.
 
 #include <benchmark/benchmark.h>
 
@@ -67,6 +71,17 @@ const Base64Options kUrlUnpadded =
     OptionsOf(ttd::Base64Variant::kUrl, false, ttd::Base64DecodeMode::kStrict);
 const Base64Options kForgiving =
     OptionsOf(ttd::Base64Variant::kStandard, true, ttd::Base64DecodeMode::kForgiving);
+const Base64Options kLineBreaks =
+    OptionsOf(ttd::Base64Variant::kStandard, true, ttd::Base64DecodeMode::kLineBreaks);
+const Base64Options kIgnoreGarbage =
+    OptionsOf(ttd::Base64Variant::kStandard, true, ttd::Base64DecodeMode::kIgnoreGarbage);
+
+Base64Options InLines(std::size_t lineLength, ttd::Base64LineEnd lineEnd) {
+    Base64Options options = kStandard;
+    options.lineLength = lineLength;
+    options.lineEnd = lineEnd;
+    return options;
+}
 
 std::string Encode(const std::vector<unsigned char>& bytes, const Base64Options& options) {
     std::string text(ttd::Base64EncodedLength(bytes.size(), options), '\0');
@@ -90,6 +105,8 @@ Texts& TextsFor(std::size_t length) {
         {"url_unpadded", Encode(bytes, kUrlUnpadded)},
         {"mime", Wrapped(standard, 76, "\r\n")},
         {"pem", Wrapped(standard, 64, "\n")},
+        {"coreutils", Wrapped(standard, 76, "\n")},
+        {"pem_crlf", Wrapped(standard, 64, "\r\n")},
     };
     const std::size_t slot = (standard.size() * 2 + 4096) / 4096 * 4096;
     const std::size_t slots = std::size(forms) + 3;  // the bytes and two destinations
@@ -196,6 +213,16 @@ void RegisterAll() {
                 {"strict_url_unpadded", {"url_unpadded", kUrlUnpadded}},
                 {"forgiving_mime", {"mime", kForgiving}},
                 {"forgiving_pem", {"pem", kForgiving}},
+                {"forgiving_coreutils", {"coreutils", kForgiving}},
+                {"forgiving_pem_crlf", {"pem_crlf", kForgiving}},
+                {"line_breaks", {"standard", kLineBreaks}},
+                {"line_breaks_coreutils", {"coreutils", kLineBreaks}},
+                {"line_breaks_pem", {"pem", kLineBreaks}},
+                {"ignore_garbage", {"standard", kIgnoreGarbage}},
+                {"ignore_garbage_mime", {"mime", kIgnoreGarbage}},
+                {"ignore_garbage_pem", {"pem", kIgnoreGarbage}},
+                {"ignore_garbage_coreutils", {"coreutils", kIgnoreGarbage}},
+                {"ignore_garbage_pem_crlf", {"pem_crlf", kIgnoreGarbage}},
             };
             for (const auto& decoder : decoders) {
                 const std::string decodeName = "Decode/" + std::string(decoder.first) + suffix;
@@ -212,7 +239,13 @@ void RegisterAll() {
             benchmark::RegisterBenchmark(("Encode/demo" + suffix).c_str(), EncodeDemo, demo.second,
                                          length);
             const std::pair<const char*, Base64Options> encoders[] = {
-                {"standard", kStandard}, {"url", kUrl}, {"unpadded", kUnpadded}};
+                {"standard", kStandard},
+                {"url", kUrl},
+                {"unpadded", kUnpadded},
+                {"lines76", InLines(76, ttd::Base64LineEnd::kLf)},
+                {"mime", InLines(76, ttd::Base64LineEnd::kCrlf)},
+                {"pem", InLines(64, ttd::Base64LineEnd::kLf)},
+                {"lines100", InLines(100, ttd::Base64LineEnd::kLf)}};
             for (const auto& encoder : encoders) {
                 const std::string encodeName = "Encode/" + std::string(encoder.first) + suffix;
                 if (name == "public") {

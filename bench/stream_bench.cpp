@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <random>
 #include <string>
@@ -26,7 +27,8 @@ const std::vector<unsigned char>& Bytes() {
     static const std::vector<unsigned char> bytes = [] {
         std::vector<unsigned char> random(kTextLength / 4 * 3);
         std::mt19937 generator(42);
-        for (unsigned char& byte : random) byte = static_cast<unsigned char>(generator());
+        std::generate(random.begin(), random.end(),
+                      [&] { return static_cast<unsigned char>(generator()); });
         return random;
     }();
     return bytes;
@@ -49,7 +51,7 @@ void Encode(benchmark::State& state, ttd::Base64Options options) {
     const std::size_t piece = static_cast<std::size_t>(state.range(0));
     const std::vector<unsigned char>& bytes = Bytes();
     std::string text(ttd::Base64EncodedLength(bytes.size(), options), '\0');
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         if (piece == 0) {
             benchmark::DoNotOptimize(
                 ttd::Base64EncodeTo(&text[0], bytes.data(), bytes.size(), options));
@@ -73,7 +75,7 @@ void Decode(benchmark::State& state, ttd::Base64Options options) {
     const std::size_t piece = static_cast<std::size_t>(state.range(0));
     const std::string text = Encoded(options);
     std::vector<unsigned char> bytes(text.size());
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         if (piece == 0) {
             benchmark::DoNotOptimize(
                 ttd::Base64DecodeTo(bytes.data(), bytes.size(), text.data(), text.size(), options));

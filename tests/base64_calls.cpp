@@ -30,16 +30,17 @@
 // The codec with options, on exactly LENGTH bytes (so that padding shows):
 //
 //   PROGRAM encode-to demo|public|scalar standard|url padded|unpadded LENGTH CALLS
-//   PROGRAM decode-to demo|public|scalar strict|forgiving standard|url padded|unpadded
-//           clean|mime|pem LENGTH CALLS
+//   PROGRAM decode-to demo|public|scalar MODE standard|url padded|unpadded
+//           clean|mime|pem|coreutils|pem-crlf LENGTH CALLS
 //
 // "public" is Base64EncodeTo or Base64DecodeTo, "scalar" their scalar path,
 // and "demo" Base64Encode or Base64Decode on the same bytes or text, which
-// only the standard alphabet with padding has. CALLS may be "traced" (x86-64):
+// only the standard alphabet with padding has. MODE is strict, forgiving,
+// line-breaks or ignore-garbage. CALLS may be "traced" (x86-64):
 // one call, then one between two breakpoints, as in the traced form. The text is the encoding of
-// the bytes, as it is ("clean") or wrapped as MIME writes it (lines of 76
-// characters, each ended by CR LF) or PEM (64, then LF). A call that does not
-// decode the whole text ends the program with status 1. In the marked form an encoder's length
+// the bytes, as it is ("clean") or wrapped as MIME writes it (lines of 76 characters, each ended by
+// CR LF), PEM (64, then LF), coreutils' base64 (76, then LF), or PEM with CR LF. A call that does
+// not decode the whole text ends the program with status 1. In the marked form an encoder's length
 // counts source bytes and a decoder's counts text characters; the counter notes its count at each
 // mark, so that one run gives the instructions of every call. It prints one
 // line per length, in the order of the calls:
@@ -102,8 +103,8 @@ int Usage() {
                  "usage: path | expected | encode|decode PATH LENGTH CALLS"
                  " | traced encode|decode|encode-to|decode-to PATH LENGTH | marked\n"
                  "     | encode-to demo|public|scalar standard|url padded|unpadded LENGTH CALLS\n"
-                 "     | decode-to demo|public|scalar strict|forgiving standard|url "
-                 "padded|unpadded clean|mime|pem LENGTH CALLS\n");
+                 "     | decode-to demo|public|scalar strict|forgiving|line-breaks|ignore-garbage "
+                 "standard|url padded|unpadded clean|mime|pem|coreutils|pem-crlf LENGTH CALLS\n");
     return 2;
 }
 
@@ -245,6 +246,42 @@ struct OptionsCall {
     int calls;
 };
 
+// The line length and line end of each wrapped form; none for "clean".
+struct Lines {
+    const char* form;
+    std::size_t length;
+    const char* end;
+};
+
+constexpr Lines kLines[] = {
+    {"clean", 0, ""},        {"mime", 76, "\r\n"},     {"pem", 64, "\n"},
+    {"coreutils", 76, "\n"}, {"pem-crlf", 64, "\r\n"},
+};
+
+const Lines* LinesOf(const std::string& form) {
+    const Lines* const found = std::find_if(std::begin(kLines), std::end(kLines),
+                                            [&](const Lines& lines) { return form == lines.form; });
+    return found == std::end(kLines) ? nullptr : found;
+}
+
+struct Mode {
+    const char* name;
+    ttd::Base64DecodeMode mode;
+};
+
+constexpr Mode kModes[] = {
+    {"strict", ttd::Base64DecodeMode::kStrict},
+    {"forgiving", ttd::Base64DecodeMode::kForgiving},
+    {"line-breaks", ttd::Base64DecodeMode::kLineBreaks},
+    {"ignore-garbage", ttd::Base64DecodeMode::kIgnoreGarbage},
+};
+
+const Mode* ModeOf(const std::string& name) {
+    const Mode* const found = std::find_if(std::begin(kModes), std::end(kModes),
+                                           [&](const Mode& mode) { return name == mode.name; });
+    return found == std::end(kModes) ? nullptr : found;
+}
+
 bool ReadOptionsCall(bool decode, int argc, char** argv, OptionsCall& call) {
     if (argc != (decode ? 9 : 7)) return false;
     int arg = 2;
@@ -256,21 +293,21 @@ bool ReadOptionsCall(bool decode, int argc, char** argv, OptionsCall& call) {
     call.length = std::strtoul(argv[arg++], nullptr, 10);
     const bool traced = std::strcmp(argv[arg], "traced") == 0;
     call.calls = traced ? kTracedCalls : std::atoi(argv[arg]);
-    call.options = OptionsOf(
-        variant == "url" ? ttd::Base64Variant::kUrl : ttd::Base64Variant::kStandard,
-        padding == "padded",
-        mode == "forgiving" ? ttd::Base64DecodeMode::kForgiving : ttd::Base64DecodeMode::kStrict);
-    const bool known = (call.path == "demo" || call.path == "public" || call.path == "scalar") &&
-                       (mode == "strict" || mode == "forgiving") &&
-                       (variant == "standard" || variant == "url") &&
-                       (padding == "padded" || padding == "unpadded") &&
-                       (call.lines == "clean" || call.lines == "mime" || call.lines == "pem");
+    const Mode* const known = ModeOf(mode);
+    if (known == nullptr || LinesOf(call.lines) == nullptr) return false;
+    call.options =
+        OptionsOf(variant == "url" ? ttd::Base64Variant::kUrl : ttd::Base64Variant::kStandard,
+                  padding == "padded", known->mode);
+    const bool knownForm =
+        (call.path == "demo" || call.path == "public" || call.path == "scalar") &&
+        (variant == "standard" || variant == "url") &&
+        (padding == "padded" || padding == "unpadded");
     const bool demoForm = call.options.variant == ttd::Base64Variant::kStandard &&
                           call.options.padding && call.lines == "clean";
 #ifndef __x86_64__
     if (traced) return false;
 #endif
-    return known && (call.path != "demo" || demoForm);
+    return knownForm && (call.path != "demo" || demoForm);
 }
 
 // Makes `calls` calls of `call`, which the loop chooses nothing for, so that
@@ -314,8 +351,8 @@ int DecodeTo(const OptionsCall& call) {
     const std::vector<unsigned char> bytes = BytesOf(call.length);
     std::string text(ttd::Base64EncodedLength(bytes.size(), call.options), '\0');
     ttd::Base64EncodeToScalar(&text[0], bytes.data(), bytes.size(), call.options);
-    if (call.lines == "mime") text = Wrapped(text, 76, "\r\n");
-    if (call.lines == "pem") text = Wrapped(text, 64, "\n");
+    const Lines& lines = *LinesOf(call.lines);
+    if (lines.length != 0) text = Wrapped(text, lines.length, lines.end);
     // The demo's decoder writes a NUL after the bytes, and zeros for padding.
     std::vector<unsigned char> decoded(ttd::Base64DecodedLengthMax(text.size()) + 3);
     unsigned char* const dest = decoded.data();

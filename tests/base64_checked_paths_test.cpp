@@ -2,7 +2,8 @@
 // Every path of the codec with options that this build has and this CPU
 // runs, against the scalar reference: the same status, position, count and
 // bytes, and nothing written or read outside the same extents, on valid text
-// in every form, on text with whitespace of every shape, and on garbage.
+// in every form, on text with line breaks of every shape, on encodings one
+// after another, and on garbage.
 
 #include <gtest/gtest.h>
 
@@ -11,9 +12,11 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base64_options.h"
@@ -35,7 +38,9 @@ constexpr std::size_t kGuardLength = 32;
 
 const std::vector<CheckedPath> kPaths = CheckedPathsThatRun();
 
-// Every combination of the options that decoding tells apart.
+// Every combination of the options that decoding tells apart, the modes of
+// coreutils' base64 -d in one alphabet each: they share the alphabet's code
+// with the other modes.
 const Base64Options kOptionSets[] = {
     OptionsOf(Base64Variant::kStandard, true, Base64DecodeMode::kStrict),
     OptionsOf(Base64Variant::kStandard, false, Base64DecodeMode::kStrict),
@@ -43,7 +48,55 @@ const Base64Options kOptionSets[] = {
     OptionsOf(Base64Variant::kUrl, true, Base64DecodeMode::kStrict),
     OptionsOf(Base64Variant::kUrl, false, Base64DecodeMode::kStrict),
     OptionsOf(Base64Variant::kUrl, true, Base64DecodeMode::kForgiving),
+    OptionsOf(Base64Variant::kStandard, true, Base64DecodeMode::kLineBreaks),
+    OptionsOf(Base64Variant::kUrl, true, Base64DecodeMode::kIgnoreGarbage),
 };
+
+// Encoding reads the alphabet and the padding alone: the strict sets hold
+// every combination of them.
+bool Encodes(const Base64Options& options) { return options.mode == Base64DecodeMode::kStrict; }
+
+// The modes that skip line breaks: forgiving in both alphabets, the others
+// in one each.
+const Base64Options kWrappedOptionSets[] = {
+    OptionsOf(Base64Variant::kStandard, true, Base64DecodeMode::kForgiving),
+    OptionsOf(Base64Variant::kUrl, true, Base64DecodeMode::kForgiving),
+    OptionsOf(Base64Variant::kStandard, true, Base64DecodeMode::kLineBreaks),
+    OptionsOf(Base64Variant::kUrl, true, Base64DecodeMode::kIgnoreGarbage),
+};
+
+// Text in lines: every line length below, with LF and with CR LF, in the
+// standard alphabet with padding and in the URL one without. Lines of 1 to
+// 5 characters end several times a group, and cut groups; 31 to 33 lie
+// around the AVX2 block of 32 characters and 63 to 65 around the NEON block
+// of 64; 64 (PEM) and 76 (MIME, coreutils' base64) have rounds of their own
+// on the AVX2 path, and 77 is 76's odd neighbour; the longest never end
+// within the texts tested.
+const std::size_t kLineLengths[] = {1,  2,  3,  4,  5,  31,  32,   33,
+                                    63, 64, 65, 76, 77, 100, 4096, static_cast<std::size_t>(-1)};
+
+std::vector<Base64Options> OptionsInLines() {
+    std::vector<Base64Options> forms;
+    for (std::size_t lineLength : kLineLengths) {
+        for (ttd::Base64LineEnd lineEnd : {ttd::Base64LineEnd::kLf, ttd::Base64LineEnd::kCrlf}) {
+            for (Base64Options options :
+                 {OptionsOf(Base64Variant::kStandard, true, Base64DecodeMode::kStrict),
+                  OptionsOf(Base64Variant::kUrl, false, Base64DecodeMode::kStrict)}) {
+                options.lineLength = lineLength;
+                options.lineEnd = lineEnd;
+                forms.push_back(options);
+            }
+        }
+    }
+    return forms;
+}
+
+const std::vector<Base64Options> kOptionsInLines = OptionsInLines();
+
+// Source lengths beyond those of every length up to a few hundred bytes:
+// several rounds of the AVX2 path's lines of 76 (456 bytes a round) and 64,
+// and a source of 4 KiB and either side of it.
+const std::size_t kLongSourceLengths[] = {1000, 1001, 1002, 2000, 4095, 4096, 4097, 10000};
 
 // What a decoder did: its result and the whole junk-filled destination block.
 struct Outcome {
@@ -170,13 +223,32 @@ TEST_F(Base64CheckedPathsTest, EncodersAgreeOnEveryLengthInEveryForm) {
     for (std::size_t length = 0; length <= 600; ++length) {
         const std::string bytes = RandomBytes(random_, length);
         for (const Base64Options& options : kOptionSets) {
-            if (options.mode == Base64DecodeMode::kForgiving) continue;
+            if (!Encodes(options)) continue;
             const std::string expected = Encoded(kPaths.front(), bytes, options);
             for (auto path = kPaths.begin() + 1; path != kPaths.end(); ++path) {
                 EXPECT_EQ(Encoded(*path, bytes, options), expected)
                     << path->name << ", " << Describe(options) << ", " << length << " bytes";
             }
         }
+    }
+}
+
+// The same in lines, where the vector paths write the line ends between
+// their blocks' characters.
+TEST_F(Base64CheckedPathsTest, EncodersAgreeOnEveryLengthInLines) {
+    std::vector<std::size_t> lengths(601);
+    std::iota(lengths.begin(), lengths.end(), std::size_t{0});
+    lengths.insert(lengths.end(), std::begin(kLongSourceLengths), std::end(kLongSourceLengths));
+    for (std::size_t length : lengths) {
+        const std::string bytes = RandomBytes(random_, length);
+        for (const Base64Options& options : kOptionsInLines) {
+            const std::string expected = Encoded(kPaths.front(), bytes, options);
+            for (auto path = kPaths.begin() + 1; path != kPaths.end(); ++path) {
+                EXPECT_EQ(Encoded(*path, bytes, options), expected)
+                    << path->name << ", " << Describe(options) << ", " << length << " bytes";
+            }
+        }
+        if (HasFailure()) return;
     }
 }
 
@@ -259,21 +331,34 @@ const LineShape kLineShapes[] = {
 // half in part and one that fills the word.
 const std::string kLearntBreaks[] = {"\n", "\r\n", " ", "     ", "        "};
 
-// Wrapped text: lines around the 64 letters of a window and longer, up to
-// and past the 96 that a line of three 32-letter blocks holds, some long
-// enough for several rounds of four lines, each break of one to nine whitespace characters, a
-// last line of every length; then each break, letter and stray character moved, added or taken
-// away; then lines after a first line of another length.
+// Each mode that skips line breaks with the breaks it learns: whitespace
+// (forgiving), LF alone (line breaks), and anything outside the alphabet
+// and "=" (ignoring garbage).
+struct ModeAndBreaks {
+    Base64Options options;
+    std::vector<std::string> breaks;
+};
+
+const ModeAndBreaks kModesAndBreaks[] = {
+    {kWrappedOptionSets[0], {std::begin(kLearntBreaks), std::end(kLearntBreaks)}},
+    {kWrappedOptionSets[2], {"\n"}},
+    {kWrappedOptionSets[3], {"\n", "\r\n", "!", "\x80\n", "@@@@@@@@"}},
+};
+
+// Wrapped text, in each mode that skips line breaks: lines around the 64
+// letters of a window and longer, up to and past the 96 that a line of three
+// 32-letter blocks holds, some long enough for several rounds of four lines,
+// each break of one to nine whitespace characters or of garbage, a last line
+// of every length; then each break, letter and stray character moved, added
+// or taken away; then lines after a first line of another length.
 TEST_F(Base64CheckedPathsTest, DecodersAgreeOnWrappedTextOfEveryShape) {
-    const Base64Options forgiving =
-        OptionsOf(Base64Variant::kStandard, true, Base64DecodeMode::kForgiving);
-    const Base64Options url = OptionsOf(Base64Variant::kUrl, true, Base64DecodeMode::kForgiving);
-    const std::string breaks[] = {"\n", "\r\n", " ", "\t\n", "\n\n", "\f", "        ", "         "};
+    const std::string breaks[] = {"\n", "\r\n",     " ",         "\t\n", "\n\n",
+                                  "\f", "        ", "         ", "!\n"};
     for (std::size_t line : {16u, 63u, 64u, 65u, 68u, 72u, 76u, 80u, 84u, 96u, 100u}) {
         for (const std::string& lineBreak : breaks) {
             for (std::size_t length : {300u, 301u, 302u, 336u, 357u, 700u}) {
                 const std::string bytes = RandomBytes(random_, length);
-                for (const Base64Options& options : {forgiving, url}) {
+                for (const Base64Options& options : kWrappedOptionSets) {
                     const std::string text = Wrapped(TextOf(bytes, options), line, lineBreak);
                     ExpectDecodersAgreeAtRoomsAcrossTheText(text, options);
                     ExpectDecodersAgreeAtRoomsAcrossTheText(
@@ -284,24 +369,26 @@ TEST_F(Base64CheckedPathsTest, DecodersAgreeOnWrappedTextOfEveryShape) {
         if (HasFailure()) return;
     }
     std::uniform_int_distribution<int> pick(0, 3);
-    const std::string strays = "\n=@A";
+    const std::string strays = "\n=@A\r";
     for (std::size_t line : {64u, 68u, 72u, 76u, 84u}) {
-        const std::string text =
-            Wrapped(TextOf(RandomBytes(random_, 480), forgiving), line, "\r\n");
-        for (std::size_t place = 0; place < text.size(); ++place) {
-            std::string changed = text;
-            switch (pick(random_)) {
-                case 0:
-                    changed.erase(place, 1);
-                    break;
-                case 1:
-                    changed.insert(place, 1, strays[place % strays.size()]);
-                    break;
-                default:
-                    changed[place] = strays[place % strays.size()];
-                    break;
+        for (const ModeAndBreaks& mode : kModesAndBreaks) {
+            const std::string text = Wrapped(TextOf(RandomBytes(random_, 480), mode.options), line,
+                                             mode.breaks[1 % mode.breaks.size()]);
+            for (std::size_t place = 0; place < text.size(); ++place) {
+                std::string changed = text;
+                switch (pick(random_)) {
+                    case 0:
+                        changed.erase(place, 1);
+                        break;
+                    case 1:
+                        changed.insert(place, 1, strays[place % strays.size()]);
+                        break;
+                    default:
+                        changed[place] = strays[place % strays.size()];
+                        break;
+                }
+                ExpectDecodersAgreeAtEveryRoom(changed, mode.options);
             }
-            ExpectDecodersAgreeAtEveryRoom(changed, forgiving);
         }
     }
     // Lines after a first line of another length, in every room.
@@ -309,7 +396,7 @@ TEST_F(Base64CheckedPathsTest, DecodersAgreeOnWrappedTextOfEveryShape) {
         if (shape.firstLine == shape.line) continue;
         const std::string bytes = RandomBytes(random_, 500);
         for (const std::string& lineBreak : breaks) {
-            for (const Base64Options& options : {forgiving, url}) {
+            for (const Base64Options& options : kWrappedOptionSets) {
                 const std::string text =
                     Wrapped(TextOf(bytes, options), shape.firstLine, shape.line, lineBreak);
                 ExpectDecodersAgreeAtRoomsAcrossTheText(text, options);
@@ -340,44 +427,68 @@ std::string StandIns(char byte) {
 // or shorter. The k-th is each of the first breaks, which the vector paths
 // learn the lines from, and of the next few, and one late in the text.
 TEST_F(Base64CheckedPathsTest, DecodersAgreeWhereBreaksAreUnlikeTheOthers) {
-    const Base64Options forgiving =
-        OptionsOf(Base64Variant::kStandard, true, Base64DecodeMode::kForgiving);
-    const std::string text = TextOf(RandomBytes(random_, 600), forgiving);
+    const std::string text =
+        TextOf(RandomBytes(random_, 600),
+               OptionsOf(Base64Variant::kStandard, true, Base64DecodeMode::kStrict));
     const std::size_t room = ttd::Base64DecodedLengthMax(text.size());
-    for (const LineShape& shape : kLineShapes) {
-        const std::size_t lines = 1 + (text.size() - shape.firstLine + shape.line - 1) / shape.line;
-        for (const std::string& lineBreak : kLearntBreaks) {
-            const std::string wrapped = Wrapped(text, shape.firstLine, shape.line, lineBreak);
-            const std::size_t stride = shape.line + lineBreak.size();
-            // The break's first byte and its last.
-            const std::size_t last = lineBreak.size() - 1;
-            const std::vector<std::size_t> ends =
-                last == 0 ? std::vector<std::size_t>{0} : std::vector<std::size_t>{0, last};
-            for (std::size_t k : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{4},
-                                  std::size_t{5}, lines - 3}) {
-                SCOPED_TRACE("lines of " + std::to_string(shape.line) + " after one of " +
-                             std::to_string(shape.firstLine) + ", break " + std::to_string(k) +
-                             " of " + std::to_string(lineBreak.size()) + " characters");
-                // Where the k-th break starts.
-                const std::size_t at = shape.firstLine + (k - 1) * stride;
-                for (std::size_t run : {1u, 3u}) {
-                    for (std::size_t byte : ends) {
-                        for (char standIn : StandIns(lineBreak[byte])) {
-                            std::string changed = wrapped;
-                            for (std::size_t n = 0; n < run; ++n) {
-                                changed[at + n * stride + byte] = standIn;
+    for (const ModeAndBreaks& mode : kModesAndBreaks) {
+        const Base64Options& options = mode.options;
+        for (const LineShape& shape : kLineShapes) {
+            const std::size_t lines =
+                1 + (text.size() - shape.firstLine + shape.line - 1) / shape.line;
+            for (const std::string& lineBreak : mode.breaks) {
+                const std::string wrapped = Wrapped(text, shape.firstLine, shape.line, lineBreak);
+                const std::size_t stride = shape.line + lineBreak.size();
+                // The break's first byte and its last.
+                const std::size_t last = lineBreak.size() - 1;
+                const std::vector<std::size_t> ends =
+                    last == 0 ? std::vector<std::size_t>{0} : std::vector<std::size_t>{0, last};
+                for (std::size_t k : {std::size_t{1}, std::size_t{2}, std::size_t{3},
+                                      std::size_t{4}, std::size_t{5}, lines - 3}) {
+                    SCOPED_TRACE(Describe(options) + ", lines of " + std::to_string(shape.line) +
+                                 " after one of " + std::to_string(shape.firstLine) + ", break " +
+                                 std::to_string(k) + " of " + std::to_string(lineBreak.size()) +
+                                 " characters");
+                    // Where the k-th break starts.
+                    const std::size_t at = shape.firstLine + (k - 1) * stride;
+                    for (std::size_t run : {1u, 3u}) {
+                        for (std::size_t byte : ends) {
+                            for (char standIn : StandIns(lineBreak[byte])) {
+                                std::string changed = wrapped;
+                                for (std::size_t n = 0; n < run; ++n) {
+                                    changed[at + n * stride + byte] = standIn;
+                                }
+                                ExpectDecodersAgree(changed, room, options);
                             }
-                            ExpectDecodersAgree(changed, room, forgiving);
                         }
                     }
+                    std::string longer = wrapped;
+                    ExpectDecodersAgree(longer.insert(at, 1, 'A'), room, options);
+                    std::string shorter = wrapped;
+                    ExpectDecodersAgree(shorter.erase(at - 1, 1), room, options);
                 }
-                std::string longer = wrapped;
-                ExpectDecodersAgree(longer.insert(at, 1, 'A'), room, forgiving);
-                std::string shorter = wrapped;
-                ExpectDecodersAgree(shorter.erase(at - 1, 1), room, forgiving);
+                if (HasFailure()) return;
             }
-            if (HasFailure()) return;
         }
+    }
+}
+
+// Encodings one after another, some with padding, as line breaks and
+// ignoring garbage read them: the vector paths go on after each padded
+// group, also where it stands in a window or right before a line break.
+TEST_F(Base64CheckedPathsTest, DecodersAgreeOnEncodingsOneAfterAnother) {
+    std::uniform_int_distribution<std::size_t> length(0, 120);
+    for (int round = 0; round < 40; ++round) {
+        for (const Base64Options& options : kWrappedOptionSets) {
+            if (options.mode == Base64DecodeMode::kForgiving) continue;
+            std::string text;
+            while (text.size() < 700)
+                text += TextOf(RandomBytes(random_, length(random_)), options);
+            ExpectDecodersAgreeAtEveryRoom(text, options);
+            ExpectDecodersAgreeAtRoomsAcrossTheText(Wrapped(text, 76, "\n"), options);
+            ExpectDecodersAgreeAtEveryRoom(Wrapped(text, 64, "\r\n"), options);
+        }
+        if (HasFailure()) return;
     }
 }
 
@@ -411,6 +522,10 @@ TEST_F(Base64CheckedPathsTest, DecodersGiveTheSameOutcomeWhateverTheStackHeld) {
         OptionsOf(Base64Variant::kStandard, true, Base64DecodeMode::kStrict);
     const Base64Options forgiving =
         OptionsOf(Base64Variant::kStandard, true, Base64DecodeMode::kForgiving);
+    const Base64Options lineBreaks =
+        OptionsOf(Base64Variant::kStandard, true, Base64DecodeMode::kLineBreaks);
+    const Base64Options ignoreGarbage =
+        OptionsOf(Base64Variant::kStandard, true, Base64DecodeMode::kIgnoreGarbage);
     const std::string text = TextOf(RandomBytes(random_, 600), strict);
     struct Input {
         std::string text;
@@ -423,6 +538,8 @@ TEST_F(Base64CheckedPathsTest, DecodersGiveTheSameOutcomeWhateverTheStackHeld) {
         {Wrapped(text, 76, "\r\n"), forgiving},
         {Wrapped(text, 100, "\n"), forgiving},
         {Wrapped(text, 33, 64, "\r\n"), forgiving},
+        {Wrapped(text, 76, "\n"), lineBreaks},
+        {Wrapped(text, 64, "\r\n"), ignoreGarbage},
     };
     for (const Input& input : inputs) {
         const std::size_t room = ttd::Base64DecodedLengthMax(input.text.size());
@@ -474,10 +591,11 @@ TEST_F(Base64CheckedPathsTest, DecodersAgreeOnHighBytesInEachPlaceOfTheBlocksOfA
 // Guard pages just before the source, just after it, and just after the
 // destination's room turn any over-long load or store into a fault, also
 // where no sanitizer watches.
-void ExpectEncodersStayWithin(const std::string& bytes, GuardedBlock::Edge edge) {
+void ExpectEncodersStayWithin(const std::string& bytes, GuardedBlock::Edge edge,
+                              const std::vector<Base64Options>& forms) {
     GuardedBlock src(bytes.size(), edge);
     std::copy(bytes.begin(), bytes.end(), src.bytes());
-    for (const Base64Options& options : kOptionSets) {
+    for (const Base64Options& options : forms) {
         const std::size_t length = ttd::Base64EncodedLength(bytes.size(), options);
         for (const CheckedPath& path : kPaths) {
             GuardedBlock text(length, GuardedBlock::Edge::kEndAtGuard);
@@ -505,44 +623,62 @@ void ExpectDecodersStayWithin(const std::string& text, const Base64Options& opti
 }
 
 TEST_F(Base64CheckedPathsTest, NoPathTouchesAByteBeyondItsExtents) {
-    const Base64Options forgiving =
-        OptionsOf(Base64Variant::kStandard, true, Base64DecodeMode::kForgiving);
-    const std::string longText = TextOf(RandomBytes(random_, 750), forgiving);
+    const std::string longBytes = RandomBytes(random_, 750);
+    // Each mode with the breaks of the longest reach: forgiving with LF,
+    // CR LF and a word of spaces, the others with one each.
+    const std::pair<Base64Options, const char*> breaksOfModes[] = {
+        {kWrappedOptionSets[0], "\n"},       {kWrappedOptionSets[0], "\r\n"},
+        {kWrappedOptionSets[0], "        "}, {kWrappedOptionSets[2], "\n"},
+        {kWrappedOptionSets[3], "\r\n"},
+    };
     for (GuardedBlock::Edge edge :
          {GuardedBlock::Edge::kStartAtGuard, GuardedBlock::Edge::kEndAtGuard}) {
         for (std::size_t length = 0; length <= 200; ++length) {
             const std::string bytes = RandomBytes(random_, length);
-            ExpectEncodersStayWithin(bytes, edge);
+            ExpectEncodersStayWithin(bytes, edge, {std::begin(kOptionSets), std::end(kOptionSets)});
+            ExpectEncodersStayWithin(bytes, edge, kOptionsInLines);
             for (const Base64Options& options : kOptionSets) {
                 ExpectDecodersStayWithin(TextOf(bytes, options), options, edge);
             }
         }
+        for (std::size_t length : kLongSourceLengths) {
+            ExpectEncodersStayWithin(RandomBytes(random_, length), edge, kOptionsInLines);
+        }
         // Besides last lines of several lengths, 5 and 9 whole lines of 64
         // (240 and 432 bytes) and of 76 (285 and 513), after the first line
         // rounds of four lines that end with the text or its last break; and
-        // 5 lines of 76 and one of 68 (336 bytes), a block and a rest.
+        // 5 lines of 76 and one of 68 (336 bytes), a block and a rest; in
+        // each mode that skips line breaks, with the breaks of MIME (CR LF),
+        // PEM and coreutils' base64 (LF).
         for (std::size_t length : {240u, 285u, 300u, 310u, 336u, 400u, 432u, 513u}) {
-            const std::string text = TextOf(RandomBytes(random_, length), forgiving);
-            const std::string mime = Wrapped(text, 76, "\r\n");
-            const std::string pem = Wrapped(text, 64, "\n");
-            ExpectDecodersStayWithin(mime, forgiving, edge);
-            ExpectDecodersStayWithin(mime.substr(0, mime.size() - 2), forgiving, edge);
-            ExpectDecodersStayWithin(pem, forgiving, edge);
-            ExpectDecodersStayWithin(pem.substr(0, pem.size() - 1), forgiving, edge);
+            for (const ModeAndBreaks& mode : kModesAndBreaks) {
+                const std::string text = TextOf(RandomBytes(random_, length), mode.options);
+                for (const std::string& wrapped :
+                     {Wrapped(text, 76, "\r\n"), Wrapped(text, 64, "\n"),
+                      Wrapped(text, 76, "\n")}) {
+                    const std::size_t breakLength = wrapped[wrapped.size() - 2] == '\r' ? 2 : 1;
+                    ExpectDecodersStayWithin(wrapped, mode.options, edge);
+                    ExpectDecodersStayWithin(wrapped.substr(0, wrapped.size() - breakLength),
+                                             mode.options, edge);
+                }
+            }
         }
-        // Each shape of lines, ended by LF, CR LF or a run of spaces: 5 lines
-        // and a last one of up to 8 letters, and 9 lines and a last one a
-        // letter short of the others; each with its final break and without.
+        // Each shape of lines, in each mode with its breaks: 5 lines and a
+        // last one of up to 8 letters, and 9 lines and a last one a letter
+        // short of the others; each with its final break and without.
         for (const LineShape& shape : kLineShapes) {
-            for (const std::string lineBreak : {"\n", "\r\n", "        "}) {
+            for (const auto& mode : breaksOfModes) {
+                const Base64Options& options = mode.first;
+                const std::string lineBreak = mode.second;
+                const std::string longText = TextOf(longBytes, options);
                 for (std::size_t letters :
                      {shape.firstLine + 4 * shape.line + std::min<std::size_t>(8, shape.line / 2),
                       shape.firstLine + 9 * shape.line - 1}) {
                     const std::string wrapped = Wrapped(longText.substr(0, letters),
                                                         shape.firstLine, shape.line, lineBreak);
-                    ExpectDecodersStayWithin(wrapped, forgiving, edge);
+                    ExpectDecodersStayWithin(wrapped, options, edge);
                     ExpectDecodersStayWithin(wrapped.substr(0, wrapped.size() - lineBreak.size()),
-                                             forgiving, edge);
+                                             options, edge);
                 }
             }
         }

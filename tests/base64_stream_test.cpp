@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -60,29 +61,31 @@ Base64Options Options(Base64Variant variant, bool padding, Base64DecodeMode mode
 
 // Every mode, in both alphabets, padded and not.
 std::vector<Base64Options> DecodingOptions() {
-    std::vector<Base64Options> all;
-    for (const Base64Variant variant : {Base64Variant::kStandard, Base64Variant::kUrl}) {
-        for (const Base64DecodeMode mode :
-             {Base64DecodeMode::kStrict, Base64DecodeMode::kForgiving,
-              Base64DecodeMode::kLineBreaks, Base64DecodeMode::kIgnoreGarbage}) {
-            for (const bool padding : {true, false}) all.push_back(Options(variant, padding, mode));
-        }
-    }
+    const Base64DecodeMode modes[] = {Base64DecodeMode::kStrict, Base64DecodeMode::kForgiving,
+                                      Base64DecodeMode::kLineBreaks,
+                                      Base64DecodeMode::kIgnoreGarbage};
+    std::vector<Base64Options> all(16);
+    int n = 0;
+    std::generate(all.begin(), all.end(), [&] {
+        const int k = n++;
+        return Options((k & 1) != 0 ? Base64Variant::kUrl : Base64Variant::kStandard, (k & 2) != 0,
+                       modes[k >> 2]);
+    });
     return all;
 }
 
-// Without lines, and lines of lengths around a group's and of the MIME
-// and PEM lengths, with either line end, padded and not.
+// Without lines, and lines of lengths around a group's and of the MIME and
+// PEM lengths, with either line end, padded and not; and URL text in lines.
 std::vector<Base64Options> EncodingOptions() {
-    std::vector<Base64Options> all;
-    for (const std::size_t lineLength : {0, 1, 2, 3, 4, 5, 7, 8, 64, 76}) {
-        for (const Base64LineEnd lineEnd : {Base64LineEnd::kLf, Base64LineEnd::kCrlf}) {
-            for (const bool padding : {true, false}) {
-                all.push_back(Options(Base64Variant::kStandard, padding, Base64DecodeMode::kStrict,
-                                      lineLength, lineEnd));
-            }
-        }
-    }
+    const std::size_t lineLengths[] = {0, 1, 2, 3, 4, 5, 7, 8, 64, 76};
+    std::vector<Base64Options> all(4 * std::size(lineLengths));
+    std::size_t n = 0;
+    std::generate(all.begin(), all.end(), [&] {
+        const std::size_t k = n++;
+        return Options(Base64Variant::kStandard, (k & 1) != 0, Base64DecodeMode::kStrict,
+                       lineLengths[k / 4],
+                       (k & 2) != 0 ? Base64LineEnd::kCrlf : Base64LineEnd::kLf);
+    });
     all.push_back(Options(Base64Variant::kUrl, true, Base64DecodeMode::kStrict, 3));
     // Lines longer than any text, as coreutils' base64 -w takes them, up to
     // SIZE_MAX: a run of such lines counted in a size_t would wrap.
@@ -125,6 +128,12 @@ Outcome RunStream(Stream& stream, const std::string& input, const Cuts& cuts,
         while (true) {
             result = stream.Update(room.data(), capacity, input.data() + at, end - at);
             out.append(room.data(), result.written);
+            const bool stopped = result.status != Base64Status::kOk &&
+                                 result.status != Base64Status::kOutputTooSmall;
+            // The call that stops takes the characters before the error.
+            if (stopped) {
+                EXPECT_EQ(at + result.consumed, result.position);
+            }
             at += result.consumed;
             if (result.status != Base64Status::kOutputTooSmall) break;
             EXPECT_GT(result.consumed + result.written, 0u) << "no progress";
@@ -171,46 +180,46 @@ const std::size_t kCapacities[] = {1, 2, 3, 4, 5, 7, 1000};
 // skips or stops at between and inside groups and padding.
 std::vector<std::string> ShortTexts() {
     std::vector<std::string> texts;
-    for (const decoder_case& c : kDecoderCases) texts.emplace_back(c.text, c.text_length);
-    for (const char* text : {"QUJD",
-                             "QUJDQQ",
-                             "QUJDQUI",
-                             "QUJDQQ==",
-                             "QUJDQUI=",
-                             "QQ==QUJD",
-                             "QR==QUJD",
-                             "QQ=A",
-                             "QQ===",
-                             "QU\nJD",
-                             "QU\r\nJD",
-                             "QUJD\n",
-                             "\nQUJD\nQQ==\n",
-                             "QU JD",
-                             " Q U J D Q Q = = ",
-                             "QQ\n=\n=\nQQ==",
-                             "QU@D",
-                             "QUJDQQ",
-                             "Q",
-                             "QUJDQ",
-                             "-_-_",
-                             "+/+/",
-                             "QQ==\n\n",
-                             "Q\x80JD",
-                             "QUJD=",
-                             "QUJD\n=",
-                             "QUJDAB=C",
-                             "A=",
-                             "AB=\n=",
-                             "QUJD\x00QQ==",
-                             "QQ= =",
-                             "\n\n\n",
-                             "====",
-                             "QUJDQUJDQUJDQUJD",
-                             "QUJDQUJDQUJDQU\nJD",
-                             "QUJDQUJDQUJDQUJ=",
-                             "Q@@@"}) {
-        texts.emplace_back(text);
-    }
+    std::transform(std::begin(kDecoderCases), std::end(kDecoderCases), std::back_inserter(texts),
+                   [](const decoder_case& c) { return std::string(c.text, c.text_length); });
+    const char* const more[] = {"QUJD",
+                                "QUJDQQ",
+                                "QUJDQUI",
+                                "QUJDQQ==",
+                                "QUJDQUI=",
+                                "QQ==QUJD",
+                                "QR==QUJD",
+                                "QQ=A",
+                                "QQ===",
+                                "QU\nJD",
+                                "QU\r\nJD",
+                                "QUJD\n",
+                                "\nQUJD\nQQ==\n",
+                                "QU JD",
+                                " Q U J D Q Q = = ",
+                                "QQ\n=\n=\nQQ==",
+                                "QU@D",
+                                "QUJDQQ",
+                                "Q",
+                                "QUJDQ",
+                                "-_-_",
+                                "+/+/",
+                                "QQ==\n\n",
+                                "Q\x80JD",
+                                "QUJD=",
+                                "QUJD\n=",
+                                "QUJDAB=C",
+                                "A=",
+                                "AB=\n=",
+                                "QUJD\x00QQ==",
+                                "QQ= =",
+                                "\n\n\n",
+                                "====",
+                                "QUJDQUJDQUJDQUJD",
+                                "QUJDQUJDQUJDQU\nJD",
+                                "QUJDQUJDQUJDQUJ=",
+                                "Q@@@"};
+    texts.insert(texts.end(), std::begin(more), std::end(more));
     texts.push_back("QUJD\0QQ=="s);
     return texts;
 }
@@ -282,7 +291,7 @@ TEST(Base64StreamTest, PublishedVectorsComeOutOfEveryCut) {
 TEST(Base64StreamTest, LongTextsGiveTheOneCallResultForRandomCuts) {
     std::mt19937 random(20240527);
     std::string bytes(20000, '\0');
-    for (char& byte : bytes) byte = static_cast<char>(random());
+    std::generate(bytes.begin(), bytes.end(), [&] { return static_cast<char>(random()); });
     for (const Base64Options& options : DecodingOptions()) {
         for (const std::size_t lineLength : {0, 76}) {
             Base64Options encoding = options;

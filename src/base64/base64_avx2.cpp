@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #define TEXT_TRANSFORM_DEMO_AVX2 __attribute__((target("avx2")))
 
@@ -98,10 +99,16 @@ TEXT_TRANSFORM_DEMO_AVX2 __m256i ToAlphabet(__m256i values) {
     return _mm256_add_epi8(values, _mm256_shuffle_epi8(addends, range));
 }
 
+// The 32 characters of a block's groups, as LoadBlockAlone and
+// LoadBlockAfterAnother lay them out.
+template <Base64Variant kVariant>
+TEXT_TRANSFORM_DEMO_AVX2 __m256i TextOf(__m256i groups) {
+    return ToAlphabet<kVariant>(SplitIntoFields(groups));
+}
+
 template <Base64Variant kVariant>
 TEXT_TRANSFORM_DEMO_AVX2 void StoreText(char* dest, __m256i groups) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest),
-                        ToAlphabet<kVariant>(SplitIntoFields(groups)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest), TextOf<kVariant>(groups));
 }
 
 constexpr int kEncodeBlockChars = 32;
@@ -185,6 +192,292 @@ TEXT_TRANSFORM_DEMO_AVX2 inline EncodeCursor EncodeBlocks(char* dest, const unsi
     const EncodeCursor at{dest + kEncodeBlockChars, src + kAvx2EncodeBlockBytes};
     if (end - at.in >= kEncodeRoundBytes + 4) return EncodeRoundsAfterABlock<kVariant>(at, end);
     return EncodeAfterABlock<kVariant>(at, end);
+}
+
+// Encoding in lines ---------------------------------------------------------
+
+// A block's 32 characters go out as they are, or, where a line ends after
+// the character at `place` - 1 (1 to 32), in pieces either side of the line
+// end, which comes between them: all 32 stored one place per line end
+// character later, which puts those after the line end where they belong,
+// then those before it stored again over them in place. The second store
+// writes whole lanes, so its lane that holds the line end is first shuffled
+// to give each later character the place it has in the first store, and a
+// line end in the first lane lets the second store write that lane alone.
+// The line end is written last.
+constexpr int kLaneChars = 16;
+
+// The shuffle of that second store, for each line end length `endLength`
+// (1 or 2) and place: in the lane where the line ends, the characters from
+// it on come from `endLength` places before; all others stay. Where that
+// would reach before the lane, which only the line end's own places do, the
+// shuffle gives a zero, which the line end then overwrites.
+struct LineEndShuffles {
+    alignas(32) char of[2][kEncodeBlockChars + 1][kEncodeBlockChars];
+};
+
+constexpr LineEndShuffles MakeLineEndShuffles() {
+    LineEndShuffles shuffles{};
+    for (int endLength = 1; endLength <= 2; ++endLength) {
+        for (int place = 0; place <= kEncodeBlockChars; ++place) {
+            for (int at = 0; at < kEncodeBlockChars; ++at) {
+                const bool moves = at >= place && at / kLaneChars == place / kLaneChars;
+                const int from = at % kLaneChars - (moves ? endLength : 0);
+                shuffles.of[endLength - 1][place][at] = static_cast<char>(from < 0 ? 0x80 : from);
+            }
+        }
+    }
+    return shuffles;
+}
+
+constexpr LineEndShuffles kLineEndShuffles = MakeLineEndShuffles();
+
+template <int kEndLength>
+void StoreLineEnd(char* dest) {
+    if (kEndLength == 2) *dest++ = '\r';
+    *dest = '\n';
+}
+
+// Stores the characters `text` with a line end after the first `place`
+// (1 to 32) of them, as the section's comment describes: 32 + kEndLength
+// characters from `dest` on.
+template <int kEndLength>
+TEXT_TRANSFORM_DEMO_AVX2 void StoreAcrossLineEnd(char* dest, __m256i text, std::size_t place) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + kEndLength), text);
+    const __m256i moved = _mm256_shuffle_epi8(
+        text, _mm256_load_si256(
+                  reinterpret_cast<const __m256i*>(kLineEndShuffles.of[kEndLength - 1][place])));
+    if (place < kLaneChars) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dest), _mm256_castsi256_si128(moved));
+    } else {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest), moved);
+    }
+    StoreLineEnd<kEndLength>(dest + place);
+}
+
+// Where encoding in lines stands: the next character to write, the next
+// byte to read, and how many characters of the current line are still to
+// come, 1 to the line's length.
+struct LinesCursor {
+    char* out;
+    const unsigned char* in;
+    std::size_t left;
+};
+
+// Stores a block's characters `text` at `at` in lines of `lineLength`
+// characters, 32 or more, so that a block holds at most one line end, and
+// moves `at` past the block.
+template <int kEndLength>
+TEXT_TRANSFORM_DEMO_AVX2 void StoreInLines(LinesCursor& at, __m256i text, std::size_t lineLength) {
+    if (at.left > kEncodeBlockChars) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at.out), text);
+        at.out += kEncodeBlockChars;
+        at.left -= kEncodeBlockChars;
+    } else {
+        StoreAcrossLineEnd<kEndLength>(at.out, text, at.left);
+        at.out += kEncodeBlockChars + kEndLength;
+        at.left += lineLength - kEncodeBlockChars;
+    }
+    at.in += kAvx2EncodeBlockBytes;
+}
+
+// Moves `at` back over `chars` characters already written, fewer than a
+// line holds, and over the line end among them if there is one.
+template <int kEndLength>
+void StepBack(LinesCursor& at, std::size_t chars, std::size_t lineLength) {
+    const std::size_t column = lineLength - at.left;
+    if (chars <= column) {
+        at.out -= chars;
+        at.left += chars;
+    } else {
+        at.out -= chars + kEndLength;
+        at.left = chars - column;
+    }
+}
+
+// A round of blocks in lines of kLineLength characters, laid out at
+// compile time: the round starts kEncodeBlockChars characters into a line,
+// as the blocks after a source's first one do, and ends as far into one,
+// after whole lines, and holds at least kAvx2EncodeRoundBlocks blocks.
+template <std::size_t kLineLengthOfRound, int kLineEndLength>
+struct LinesRound {
+    static constexpr std::size_t kLineLength = kLineLengthOfRound;
+    static constexpr int kEndLength = kLineEndLength;
+    static constexpr std::size_t kFirstChar = kEncodeBlockChars;
+    // Characters after which the blocks and the lines line up again.
+    static constexpr std::size_t kPeriod = [] {
+        std::size_t period = kLineLength;
+        while (period % kEncodeBlockChars != 0) period += kLineLength;
+        return period;
+    }();
+    static constexpr std::size_t kPeriods =
+        (kAvx2EncodeRoundBlocks * kEncodeBlockChars + kPeriod - 1) / kPeriod;
+    static constexpr std::size_t kBlocks = kPeriods * kPeriod / kEncodeBlockChars;
+    static constexpr std::size_t kLines = kPeriods * kPeriod / kLineLength;
+    static constexpr std::ptrdiff_t kBytes = kBlocks * kAvx2EncodeBlockBytes;
+    static constexpr std::ptrdiff_t kChars = kBlocks * kEncodeBlockChars + kLines * kEndLength;
+
+    // Where in block `block` a line ends (1 to 32), or 0 where none does.
+    static constexpr std::size_t LineEndIn(std::size_t block) {
+        const std::size_t first = kFirstChar + block * kEncodeBlockChars;
+        const std::size_t end = (first / kLineLength + 1) * kLineLength;
+        return end - first <= kEncodeBlockChars ? end - first : 0;
+    }
+
+    // Where block `block` goes, from where the round's text starts.
+    static constexpr std::ptrdiff_t OffsetOf(std::size_t block) {
+        std::ptrdiff_t offset = 0;
+        for (std::size_t before = 0; before < block; ++before) {
+            offset += kEncodeBlockChars + (LineEndIn(before) != 0 ? kEndLength : 0);
+        }
+        return offset;
+    }
+};
+
+// Stores block `kBlock` of the round whose text starts at `out`, from its
+// groups as loaded, every place fixed at compile time.
+template <Base64Variant kVariant, typename Round, std::size_t kBlock>
+TEXT_TRANSFORM_DEMO_AVX2 inline void StoreBlockOfRound(char* out, __m256i groups) {
+    constexpr int kEndLength = Round::kEndLength;
+    constexpr std::size_t kPlace = Round::LineEndIn(kBlock);
+    char* const dest = out + Round::OffsetOf(kBlock);
+    const __m256i text = TextOf<kVariant>(groups);
+    if (kPlace == 0 || kPlace == kEncodeBlockChars) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest), text);
+        if (kPlace != 0) StoreLineEnd<kEndLength>(dest + kPlace);
+    } else {
+        StoreAcrossLineEnd<kEndLength>(dest, text, kPlace);
+    }
+}
+
+// The blocks kFirst + kOffsets of the round: all their loads before the
+// first store, as in EncodeRoundsAfterABlock, since the compiler cannot tell
+// that the stores never reach the source.
+template <Base64Variant kVariant, typename Round, std::size_t kFirst, std::size_t... kOffsets>
+TEXT_TRANSFORM_DEMO_AVX2 inline void EncodeRunOfRound(char* out, const unsigned char* in,
+                                                      std::index_sequence<kOffsets...>) {
+    const __m256i groups[] = {
+        LoadBlockAfterAnother(in + (kFirst + kOffsets) * kAvx2EncodeBlockBytes)...};
+    (StoreBlockOfRound<kVariant, Round, kFirst + kOffsets>(out, groups[kOffsets]), ...);
+}
+
+// A round in runs of at most kAvx2EncodeRoundBlocks blocks, as even as can
+// be, so that each run's loads stay in registers.
+template <Base64Variant kVariant, typename Round, std::size_t... kRuns>
+TEXT_TRANSFORM_DEMO_AVX2 inline void EncodeRoundOfLines(char* out, const unsigned char* in,
+                                                        std::index_sequence<kRuns...>) {
+    constexpr std::size_t kCount = sizeof...(kRuns);
+    (EncodeRunOfRound<kVariant, Round, kRuns * Round::kBlocks / kCount>(
+         out, in,
+         std::make_index_sequence<(kRuns + 1) * Round::kBlocks / kCount -
+                                  kRuns * Round::kBlocks / kCount>()),
+     ...);
+}
+
+// The first `count` blocks of a round, fewer than it holds, at the same
+// places: each block after a test of the count, which costs less than
+// finding its place as the blocks one at a time do.
+template <Base64Variant kVariant, typename Round, std::size_t... kBlocks>
+TEXT_TRANSFORM_DEMO_AVX2 inline void EncodeStartOfRound(char* out, const unsigned char* in,
+                                                        std::size_t count,
+                                                        std::index_sequence<kBlocks...>) {
+    static_cast<void>(
+        ((kBlocks < count && (StoreBlockOfRound<kVariant, Round, kBlocks>(
+                                  out, LoadBlockAfterAnother(in + kBlocks * kAvx2EncodeBlockBytes)),
+                              true)) &&
+         ...));
+}
+
+// Where the text of the first `blocks` blocks of a round ends, and how many
+// characters of its line are then still to come.
+template <typename Round>
+struct RoundStops {
+    std::ptrdiff_t offset[Round::kBlocks];
+    std::size_t left[Round::kBlocks];
+};
+
+template <typename Round>
+constexpr RoundStops<Round> MakeRoundStops() {
+    RoundStops<Round> stops{};
+    for (std::size_t blocks = 0; blocks < Round::kBlocks; ++blocks) {
+        stops.offset[blocks] = Round::OffsetOf(blocks);
+        const std::size_t column =
+            (Round::kFirstChar + blocks * kEncodeBlockChars) % Round::kLineLength;
+        stops.left[blocks] = Round::kLineLength - column;
+    }
+    return stops;
+}
+
+template <typename Round>
+constexpr RoundStops<Round> kRoundStops = MakeRoundStops<Round>();
+
+// Runs every whole round of lines of kLineLength characters that the source
+// holds with 4 bytes after it, from `at`, which MUST stand kEncodeBlockChars
+// characters into a line, then the start of one more with every block
+// left that has 4 bytes after it.
+template <Base64Variant kVariant, std::size_t kLineLength, int kEndLength>
+[[gnu::noinline]] TEXT_TRANSFORM_DEMO_AVX2 LinesCursor
+EncodeRoundsOfLines(LinesCursor at, const unsigned char* end) {
+    using Round = LinesRound<kLineLength, kEndLength>;
+    for (std::ptrdiff_t rounds = (end - at.in - 4) / Round::kBytes; rounds > 0; --rounds) {
+        EncodeRoundOfLines<kVariant, Round>(
+            at.out, at.in,
+            std::make_index_sequence<(Round::kBlocks + kAvx2EncodeRoundBlocks - 1) /
+                                     kAvx2EncodeRoundBlocks>());
+        at.in += Round::kBytes;
+        at.out += Round::kChars;
+    }
+    // Fewer than a round's blocks are left, since fewer than its bytes and 4.
+    const auto blocks = static_cast<std::size_t>((end - at.in - 4) / kAvx2EncodeBlockBytes);
+    EncodeStartOfRound<kVariant, Round>(at.out, at.in, blocks,
+                                        std::make_index_sequence<Round::kBlocks - 1>());
+    at.in += static_cast<std::ptrdiff_t>(blocks) * kAvx2EncodeBlockBytes;
+    at.out += kRoundStops<Round>.offset[blocks];
+    at.left = kRoundStops<Round>.left[blocks];
+    return at;
+}
+
+// The line lengths that get rounds of their own: 76, the longest line MIME
+// allows and coreutils' base64 writes by default, and 64, PEM's.
+template <Base64Variant kVariant, int kEndLength>
+TEXT_TRANSFORM_DEMO_AVX2 LinesCursor EncodeRoundsOfUsualLines(LinesCursor at,
+                                                              const unsigned char* end,
+                                                              std::size_t lineLength) {
+    if (lineLength == 76) return EncodeRoundsOfLines<kVariant, 76, kEndLength>(at, end);
+    if (lineLength == 64) return EncodeRoundsOfLines<kVariant, 64, kEndLength>(at, end);
+    return at;
+}
+
+// Encodes the blocks of a source of at least kAvx2EncodeMinLength bytes from
+// `end - src` in lines of `lineLength` characters, 32 or more, and returns
+// where they end, as EncodeAfterABlock does.
+template <Base64Variant kVariant, int kEndLength>
+TEXT_TRANSFORM_DEMO_AVX2 LinesCursor EncodeBlocksInLines(char* dest, const unsigned char* src,
+                                                         const unsigned char* end,
+                                                         std::size_t lineLength) {
+    LinesCursor at{dest, src, lineLength};
+    StoreInLines<kEndLength>(at, TextOf<kVariant>(LoadBlockAlone(src)), lineLength);
+    at = EncodeRoundsOfUsualLines<kVariant, kEndLength>(at, end, lineLength);
+    while (end - at.in >= kAvx2EncodeMinLength) {
+        StoreInLines<kEndLength>(at, TextOf<kVariant>(LoadBlockAfterAnother(at.in)), lineLength);
+    }
+    // As in EncodeAfterABlock, a block more steps back over whole groups.
+    if (end - at.in > 6) {
+        const std::ptrdiff_t back = (kAvx2EncodeMinLength - (end - at.in) + 2) / 3;  // groups
+        at.in -= 3 * back;
+        StepBack<kEndLength>(at, static_cast<std::size_t>(4 * back), lineLength);
+        StoreInLines<kEndLength>(at, TextOf<kVariant>(LoadBlockAlone(at.in)), lineLength);
+    }
+    return at;
+}
+
+template <Base64Variant kVariant>
+TEXT_TRANSFORM_DEMO_AVX2 LinesCursor EncodeBlocksInLines(char* dest, const unsigned char* src,
+                                                         const unsigned char* end,
+                                                         Base64Options options) {
+    return options.lineEnd == Base64LineEnd::kCrlf
+               ? EncodeBlocksInLines<kVariant, 2>(dest, src, end, options.lineLength)
+               : EncodeBlocksInLines<kVariant, 1>(dest, src, end, options.lineLength);
 }
 
 // Decoding ------------------------------------------------------------------
@@ -300,23 +593,39 @@ TEXT_TRANSFORM_DEMO_AVX2 __m256i BytesOf(__m256i chars) {
     return PackGroups(ToValues<kVariant>(chars, HighNibbles(chars)));
 }
 
-// Writes a block's 24 bytes as two lanes of 16, the second over the first's
-// last 4, and 4 bytes after the block that later code overwrites.
-template <Base64Variant kVariant = Base64Variant::kStandard>
-TEXT_TRANSFORM_DEMO_AVX2 void StoreBytes(unsigned char* dest, __m256i chars) {
-    const __m256i bytes = BytesOf<kVariant>(chars);
+// `value`, made here: GCC would otherwise move the making of a value that
+// only one side of a branch uses into that side, past the branch.
+TEXT_TRANSFORM_DEMO_AVX2 inline __m256i MadeHere(__m256i value) {
+    asm("" : "+x"(value));
+    return value;
+}
+
+// Writes the 24 bytes that BytesOf gives as two lanes of 16, the second over
+// the first's last 4, and 4 bytes after them that later code overwrites.
+TEXT_TRANSFORM_DEMO_AVX2 void StorePacked(unsigned char* dest, __m256i bytes) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dest), _mm256_castsi256_si128(bytes));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + 12), _mm256_extracti128_si256(bytes, 1));
 }
 
-// Writes a block's 24 bytes and nothing after them: the lanes' twelve bytes
-// are first moved together.
-template <Base64Variant kVariant>
-TEXT_TRANSFORM_DEMO_AVX2 void StoreBytesExactly(unsigned char* dest, __m256i chars) {
-    const __m256i bytes = _mm256_permutevar8x32_epi32(BytesOf<kVariant>(chars),
-                                                      _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7));
+// A block's 24 bytes, stored so.
+template <Base64Variant kVariant = Base64Variant::kStandard>
+TEXT_TRANSFORM_DEMO_AVX2 void StoreBytes(unsigned char* dest, __m256i chars) {
+    StorePacked(dest, BytesOf<kVariant>(chars));
+}
+
+// Writes the 24 bytes that BytesOf gives and nothing after them: the lanes'
+// twelve bytes are first moved together.
+TEXT_TRANSFORM_DEMO_AVX2 void StorePackedExactly(unsigned char* dest, __m256i packed) {
+    const __m256i bytes =
+        _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dest), _mm256_castsi256_si128(bytes));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(dest + 16), _mm256_extracti128_si256(bytes, 1));
+}
+
+// A block's 24 bytes, stored so.
+template <Base64Variant kVariant>
+TEXT_TRANSFORM_DEMO_AVX2 void StoreBytesExactly(unsigned char* dest, __m256i chars) {
+    StorePackedExactly(dest, BytesOf<kVariant>(chars));
 }
 
 constexpr int kBlockGroups = kAvx2DecodeBlockChars / 4;
@@ -610,26 +919,39 @@ struct Avx2Checked {
         return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
     }
 
-    // Writes each lane's 12 bytes to the 12 before `firstEnd` and
-    // `secondEnd`, and 4 bytes more before them, which the second block of
-    // each line then overwrites.
-    TEXT_TRANSFORM_DEMO_AVX2 static void StoreRemainders(unsigned char* firstEnd,
-                                                         unsigned char* secondEnd,
-                                                         __m256i remainders) {
+    // The remainders' bytes, each lane's 12 at the top of its 16.
+    TEXT_TRANSFORM_DEMO_AVX2 static __m256i RemainderBytes(__m256i remainders) {
         const __m256i gather =
             _mm256_setr_epi8(-1, -1, -1, -1, 2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12,  //
                              -1, -1, -1, -1, 2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12);
-        const __m256i bytes = _mm256_shuffle_epi8(
+        return _mm256_shuffle_epi8(
             JoinGroups(ToValues<kVariant>(remainders, HighNibbles(remainders))), gather);
+    }
+
+    // Writes each lane's 12 bytes of RemainderBytes to the 12 before
+    // `firstEnd` and `secondEnd`, and 4 bytes more before them, which the
+    // second block of each line then overwrites.
+    TEXT_TRANSFORM_DEMO_AVX2 static void StoreRemainders(unsigned char* firstEnd,
+                                                         unsigned char* secondEnd, __m256i bytes) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(firstEnd - 16), _mm256_castsi256_si128(bytes));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(secondEnd - 16),
                          _mm256_extracti128_si256(bytes, 1));
     }
 
+    // The bytes of the block `chars`, made here, its characters outside the
+    // alphabet marked in `marks` too: one block at a time, so that few
+    // values are live at once.
+    TEXT_TRANSFORM_DEMO_AVX2 static __m256i TestedBytesOf(__m256i chars, __m256i& marks) {
+        marks = MadeHere(_mm256_or_si256(marks, OutsideAlphabet<kVariant>(chars)));
+        return MadeHere(BytesOf<kVariant>(chars));
+    }
+
     // Decodes the two lines after the one at `line`, whose bytes end at
     // `out`, if both hold nothing but letters and the breaks before them are
     // the one learnt, with one test; returns whether it did. `kShape` MUST
-    // be one of the first two.
+    // be one of the first two. The bytes are made before the test, so that
+    // across it only they are live, not the characters and their nibbles as
+    // well, which would not all stay in registers.
     template <LineShape kShape>
     [[gnu::always_inline]] TEXT_TRANSFORM_DEMO_AVX2 static inline bool LinePair(
         const unsigned char* line, unsigned char* out, const LineBreaks& lines) {
@@ -642,36 +964,34 @@ struct Avx2Checked {
         std::uint64_t breakBetween;
         std::memcpy(&breakBefore, line + length, sizeof breakBefore);
         std::memcpy(&breakBetween, first + length, sizeof breakBetween);
-        const __m256i first0 = LoadChars(first);
-        const __m256i first1 = LoadChars(first + kAvx2DecodeBlockChars);
-        const __m256i second0 = LoadChars(second);
-        const __m256i second1 = LoadChars(second + kAvx2DecodeBlockChars);
-        __m256i marks = _mm256_or_si256(
-            _mm256_or_si256(OutsideAlphabet<kVariant>(first0), OutsideAlphabet<kVariant>(first1)),
-            _mm256_or_si256(OutsideAlphabet<kVariant>(second0),
-                            OutsideAlphabet<kVariant>(second1)));
-        __m256i remainders = _mm256_setzero_si256();
+        __m256i marks = _mm256_setzero_si256();
+        const __m256i bytes[] = {TestedBytesOf(LoadChars(first), marks),
+                                 TestedBytesOf(LoadChars(first + kAvx2DecodeBlockChars), marks),
+                                 TestedBytesOf(LoadChars(second), marks),
+                                 TestedBytesOf(LoadChars(second + kAvx2DecodeBlockChars), marks)};
+        __m256i remainderBytes = _mm256_setzero_si256();
         if (kRemainders) {
-            remainders = ReadRemainders(first + length - 16, second + length - 16);
-            marks = _mm256_or_si256(marks, OutsideAlphabet<kVariant>(remainders));
+            const __m256i remainders = ReadRemainders(first + length - 16, second + length - 16);
+            marks = MadeHere(_mm256_or_si256(marks, OutsideAlphabet<kVariant>(remainders)));
+            remainderBytes = MadeHere(RemainderBytes(remainders));
         }
         const std::uint64_t mismatch =
             ((breakBefore ^ lines.breakBytes) | (breakBetween ^ lines.breakBytes)) &
             lines.breakMask;
         if (!((mismatch == 0) & NoneMarked(marks))) return false;
-        if (kRemainders) StoreRemainders(out + lineBytes, out + 2 * lineBytes, remainders);
+        if (kRemainders) StoreRemainders(out + lineBytes, out + 2 * lineBytes, remainderBytes);
         // Each block but each line's last writes 4 bytes too many, where the
         // next one's go; a line's second block is its last unless the
         // remainder follows it, and then reaches that far with the exact
         // store, which the remainder's 4 bytes too many lie under.
-        StoreBytes<kVariant>(out, first0);
+        StorePacked(out, bytes[0]);
         if (kRemainders) {
-            StoreBytesExactly<kVariant>(out + kBlockBytes, first1);
+            StorePackedExactly(out + kBlockBytes, bytes[1]);
         } else {
-            StoreBytes<kVariant>(out + kBlockBytes, first1);
+            StorePacked(out + kBlockBytes, bytes[1]);
         }
-        StoreBytes<kVariant>(out + lineBytes, second0);
-        StoreBytesExactly<kVariant>(out + lineBytes + kBlockBytes, second1);
+        StorePacked(out + lineBytes, bytes[2]);
+        StorePackedExactly(out + lineBytes + kBlockBytes, bytes[3]);
         return true;
     }
 
@@ -693,11 +1013,15 @@ struct Avx2Checked {
         const std::size_t lineBytes = length / 4 * 3;
         std::size_t done = 0;
         if (kShape != LineShape::kThreeBlocks) {
-            const std::size_t pairs = count / 2;
-            for (; done < 2 * pairs && LinePair<kShape>(line, out, lines); done += 2) {
+            // Only the line is counted, which leaves a register for the
+            // constants.
+            const unsigned char* const start = line;
+            const unsigned char* const pairsEnd = line + count / 2 * 2 * stride;
+            while (line != pairsEnd && LinePair<kShape>(line, out, lines)) {
                 line += 2 * stride;
                 out += 2 * lineBytes;
             }
+            done = static_cast<std::size_t>(line - start) / stride;
         }
         for (; done < count; ++done) {
             std::uint64_t breakChars;
@@ -818,7 +1142,7 @@ TEXT_TRANSFORM_DEMO_AVX2 Base64DecodeResult DecodeChecked(unsigned char* dest,
         std::min((srcLen - 1) / (4 * kCheckedRoundGroups), at.room / (3 * kCheckedRoundGroups));
     const std::size_t done = rounds > 0 ? DecodeCheckedRounds<kVariant>(at.out, at.in, rounds) : 0;
     at.Advance(kCheckedRoundGroups * done);
-    if (done < rounds && options.mode == Base64DecodeMode::kForgiving) {
+    if (done < rounds && options.mode != Base64DecodeMode::kStrict) {
         return DecodeForgivingRest<Avx2Checked<kVariant>>(at, text, dest, options);
     }
     if (done == rounds) DecodeCleanTail<kVariant>(at, srcLen);
@@ -826,13 +1150,8 @@ TEXT_TRANSFORM_DEMO_AVX2 Base64DecodeResult DecodeChecked(unsigned char* dest,
     if (end != static_cast<std::size_t>(-1)) {
         return {Base64Status::kOk, srcLen, static_cast<std::size_t>(at.out - dest) + end};
     }
-    // The rest starts on a group: the scalar code goes on from there as if it
-    // had decoded the text before it itself.
-    Base64DecodeResult rest = Base64DecodeToScalar(
-        at.out, at.room, reinterpret_cast<const char*>(at.in), at.chars, options);
-    rest.position += static_cast<std::size_t>(at.in - text);
-    rest.written += static_cast<std::size_t>(at.out - dest);
-    return rest;
+    // The rest starts on a group.
+    return DecodeRestByScalarCode(at, text, dest, options);
 }
 
 // A text of at most two blocks and its last group, from kAvx2DecodeMinGroups
@@ -887,10 +1206,21 @@ TEXT_TRANSFORM_DEMO_AVX2 std::size_t Base64EncodeToAvx2(char* dest, const unsign
                                                         std::size_t srcLen,
                                                         Base64Options options) noexcept {
     const std::size_t textLength = Base64EncodedLength(srcLen, options);
-    if (srcLen < kAvx2EncodeMinLength || textLength == static_cast<std::size_t>(-1)) {
+    // Lines shorter than a block would put several line ends in one.
+    if (srcLen < kAvx2EncodeMinLength || textLength == static_cast<std::size_t>(-1) ||
+        (options.lineLength != 0 && options.lineLength < kEncodeBlockChars)) {
         return Base64EncodeToScalar(dest, src, srcLen, options);
     }
     const unsigned char* const end = src + srcLen;
+    if (options.lineLength != 0) {
+        const LinesCursor at =
+            options.variant == Base64Variant::kUrl
+                ? EncodeBlocksInLines<Base64Variant::kUrl>(dest, src, end, options)
+                : EncodeBlocksInLines<Base64Variant::kStandard>(dest, src, end, options);
+        Base64EncodeLinesScalar(at.out, at.in, static_cast<std::size_t>(end - at.in), options,
+                                options.lineLength - at.left);
+        return textLength;
+    }
     const EncodeCursor at = options.variant == Base64Variant::kUrl
                                 ? EncodeBlocks<Base64Variant::kUrl>(dest, src, end)
                                 : EncodeBlocks<Base64Variant::kStandard>(dest, src, end);

@@ -93,15 +93,16 @@ constexpr ttd_base64_stream_result kStreamNullPointer = {TTD_BASE64_NULL_POINTER
 // The C states hold the streams' state: the storage is the C struct's, the
 // state lives in it from its _init function on, and copying the bytes
 // copies the stream.
-template <typename State, typename Storage>
-constexpr bool FitsIn() {
-    return sizeof(State) <= sizeof(Storage) && alignof(State) <= alignof(Storage) &&
-           std::is_trivially_copyable<State>::value;
-}
-static_assert(FitsIn<ttd::base64_detail::EncoderState, ttd_base64_encoder>(),
-              "the encoder's state fits in the C state");
-static_assert(FitsIn<ttd::base64_detail::DecoderState, ttd_base64_decoder>(),
-              "the decoder's state fits in the C state");
+using EncoderState = ttd::base64_detail::EncoderState;
+using DecoderState = ttd::base64_detail::DecoderState;
+static_assert(sizeof(EncoderState) <= sizeof(ttd_base64_encoder), "the encoder's state fits");
+static_assert(alignof(EncoderState) <= alignof(ttd_base64_encoder),
+              "the encoder's state is aligned in the C state");
+static_assert(std::is_trivially_copyable<EncoderState>::value, "a copy of the bytes is a copy");
+static_assert(sizeof(DecoderState) <= sizeof(ttd_base64_decoder), "the decoder's state fits");
+static_assert(alignof(DecoderState) <= alignof(ttd_base64_decoder),
+              "the decoder's state is aligned in the C state");
+static_assert(std::is_trivially_copyable<DecoderState>::value, "a copy of the bytes is a copy");
 
 template <typename State, typename Storage>
 State& StateIn(Storage* storage) {
@@ -112,9 +113,6 @@ template <typename State, typename Storage>
 const State& StateIn(const Storage* storage) {
     return *std::launder(reinterpret_cast<const State*>(storage->state));
 }
-
-using EncoderState = ttd::base64_detail::EncoderState;
-using DecoderState = ttd::base64_detail::DecoderState;
 
 ttd_base64_stream_result StreamResultOf(ttd::Base64StreamResult result) {
     return {static_cast<ttd_base64_status>(result.status), result.consumed, result.written,

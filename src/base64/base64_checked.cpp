@@ -40,7 +40,7 @@ struct Lines {
     std::size_t length;
     bool crlf;
     // How many characters the current line holds, 0 to length - 1.
-    std::size_t column = 0;
+    std::size_t column;
 
     char* End(char* out) {
         if (crlf) *out++ = '\r';
@@ -62,13 +62,14 @@ struct Lines {
 
 // Writes the text of the `srcLen` bytes at `src` in lines of `lineLength`
 // characters (1 or more), each followed by its end, and the last one too where
-// it is not empty, which is what coreutils' "base64 -w" writes. The groups
+// it is not empty, which is what coreutils' "base64 -w" writes; the first
+// line already holds `column` characters (0 to lineLength - 1). The groups
 // that fit in a line go straight out, as EncodeWith writes them; a group that
 // a line's end cuts goes through four characters of its own.
 template <const char* kAlphabet>
 void EncodeInLines(char* out, const unsigned char* src, std::size_t srcLen, bool padding,
-                   std::size_t lineLength, bool crlf) {
-    Lines lines{lineLength, crlf};
+                   std::size_t lineLength, bool crlf, std::size_t column) {
+    Lines lines{lineLength, crlf, column};
     std::size_t offset = 0;
     // Every group but the source's last, which may be short.
     while (srcLen - offset > 3) {
@@ -659,7 +660,7 @@ void Choose(EncodeToFunction encode, std::size_t encodeLength, DecodeToFunction 
 void ChooseX86Path() {
     switch (Base64PublicPath()) {
         case Base64Path::kAvx512Vbmi:
-            Choose(Base64EncodeToAvx512Vbmi, 0, Base64DecodeToAvx512VbmiOrAvx2,
+            Choose(Base64EncodeToAvx512VbmiOrAvx2, 0, Base64DecodeToAvx512VbmiOrAvx2,
                    kAvx512DecodeFromChars);
             return;
         case Base64Path::kAvx2:
@@ -697,19 +698,24 @@ std::size_t Base64EncodeToScalar(char* dest, const unsigned char* src, std::size
     const std::size_t textLength = Base64EncodedLength(srcLen, options);
     if (textLength == kSizeMax) return kSizeMax;
     if (options.lineLength != 0) {
-        const bool crlf = options.lineEnd == Base64LineEnd::kCrlf;
-        if (options.variant == Base64Variant::kUrl) {
-            EncodeInLines<kBase64UrlAlphabet>(dest, src, srcLen, options.padding,
-                                              options.lineLength, crlf);
-        } else {
-            EncodeInLines<Base64Alphabet>(dest, src, srcLen, options.padding, options.lineLength,
-                                          crlf);
-        }
+        Base64EncodeLinesScalar(dest, src, srcLen, options, 0);
         return textLength;
     }
     return options.variant == Base64Variant::kUrl
                ? EncodeWith<kBase64UrlAlphabet>(dest, src, srcLen, options.padding, textLength)
                : EncodeWith<Base64Alphabet>(dest, src, srcLen, options.padding, textLength);
+}
+
+void Base64EncodeLinesScalar(char* dest, const unsigned char* src, std::size_t srcLen,
+                             Base64Options options, std::size_t column) noexcept {
+    const bool crlf = options.lineEnd == Base64LineEnd::kCrlf;
+    if (options.variant == Base64Variant::kUrl) {
+        EncodeInLines<kBase64UrlAlphabet>(dest, src, srcLen, options.padding, options.lineLength,
+                                          crlf, column);
+    } else {
+        EncodeInLines<Base64Alphabet>(dest, src, srcLen, options.padding, options.lineLength, crlf,
+                                      column);
+    }
 }
 
 Base64DecodeResult Base64DecodeToScalar(unsigned char* dest, std::size_t destCapacity,
@@ -726,6 +732,12 @@ std::size_t Base64DecodeUsualEnd(unsigned char* out, std::size_t room, const uns
 }
 
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX512
+std::size_t Base64EncodeToAvx512VbmiOrAvx2(char* dest, const unsigned char* src, std::size_t srcLen,
+                                           Base64Options options) noexcept {
+    if (options.lineLength == 0) return Base64EncodeToAvx512Vbmi(dest, src, srcLen, options);
+    return Base64EncodeToAvx2(dest, src, srcLen, options);
+}
+
 Base64DecodeResult Base64DecodeToAvx512VbmiOrAvx2(unsigned char* dest, std::size_t destCapacity,
                                                   const char* src, std::size_t srcLen,
                                                   Base64Options options) noexcept {
@@ -756,13 +768,11 @@ std::size_t Base64DecodedLengthMax(std::size_t srcLen) noexcept {
     return srcLen / 4 * 3 + srcLen % 4 * 3 / 4;
 }
 
-// Inputs long enough for the vector path of this CPU go to it; shorter ones
-// pay only for the length test. No vector path writes line ends: text in
-// lines goes to the scalar code on every CPU.
+// Inputs long enough for the vector path of this CPU go to it, in lines or
+// not; shorter ones pay only for the length test.
 std::size_t Base64EncodeTo(char* dest, const void* src, std::size_t srcLen,
                            Base64Options options) noexcept {
     const auto* bytes = static_cast<const unsigned char*>(src);
-    if (options.lineLength != 0) return Base64EncodeToScalar(dest, bytes, srcLen, options);
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
     if (srcLen >= encodeFrom.load(std::memory_order_relaxed)) {
         return encodeTo.load(std::memory_order_relaxed)(dest, bytes, srcLen, options);

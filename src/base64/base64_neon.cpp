@@ -52,11 +52,18 @@ TEXT_TRANSFORM_DEMO_NEON_INLINE uint8x16x4_t Fields(uint8x16x3_t bytes) {
     return fields;
 }
 
-TEXT_TRANSFORM_DEMO_NEON_INLINE void EncodeBlock(char* out, const unsigned char* in,
-                                                 const uint8x16x4_t& alphabet) {
+// A block's characters, each register holding one of the groups' four, as
+// vst4q_u8 stores them.
+TEXT_TRANSFORM_DEMO_NEON_INLINE uint8x16x4_t CharactersOf(const unsigned char* in,
+                                                          const uint8x16x4_t& alphabet) {
     uint8x16x4_t chars = Fields(vld3q_u8(in));
     for (uint8x16_t& field : chars.val) field = vqtbl4q_u8(alphabet, field);
-    vst4q_u8(reinterpret_cast<std::uint8_t*>(out), chars);
+    return chars;
+}
+
+TEXT_TRANSFORM_DEMO_NEON_INLINE void EncodeBlock(char* out, const unsigned char* in,
+                                                 const uint8x16x4_t& alphabet) {
+    vst4q_u8(reinterpret_cast<std::uint8_t*>(out), CharactersOf(in, alphabet));
 }
 
 // Encodes the whole blocks of the `length` bytes from `in` on into `out` in
@@ -75,6 +82,113 @@ TEXT_TRANSFORM_DEMO_NEON_INLINE void EncodeBlocks(char*& out, const unsigned cha
         in += kNeonEncodeBlockBytes;
         out += kEncodeBlockChars;
     }
+}
+
+// Encoding in lines ---------------------------------------------------------
+
+// Lines of a block's length or longer, so that a block holds at most one
+// line end; shorter lines go to the scalar code.
+constexpr std::size_t kShortestFusedLine = kEncodeBlockChars;
+
+// The 64 characters of `chars`, as CharactersOf gives them, in text order:
+// the interleaving that vst4q_u8 does, done in registers. The first zips
+// pair the first characters of the groups with the third, and the second
+// with the fourth; the second zips pair those pairs.
+TEXT_TRANSFORM_DEMO_NEON_INLINE uint8x16x4_t InTextOrder(const uint8x16x4_t& chars) {
+    const uint8x16_t firstAndThirdLow = vzip1q_u8(chars.val[0], chars.val[2]);
+    const uint8x16_t firstAndThirdHigh = vzip2q_u8(chars.val[0], chars.val[2]);
+    const uint8x16_t secondAndFourthLow = vzip1q_u8(chars.val[1], chars.val[3]);
+    const uint8x16_t secondAndFourthHigh = vzip2q_u8(chars.val[1], chars.val[3]);
+    uint8x16x4_t text;
+    text.val[0] = vzip1q_u8(firstAndThirdLow, secondAndFourthLow);
+    text.val[1] = vzip2q_u8(firstAndThirdLow, secondAndFourthLow);
+    text.val[2] = vzip1q_u8(firstAndThirdHigh, secondAndFourthHigh);
+    text.val[3] = vzip2q_u8(firstAndThirdHigh, secondAndFourthHigh);
+    return text;
+}
+
+constexpr std::uint8_t kPlacesInBlock[kEncodeBlockChars] = {
+    0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+    22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
+    44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63};
+
+template <int kEndLength>
+TEXT_TRANSFORM_DEMO_NEON_INLINE void StoreLineEnd(char* dest) {
+    if (kEndLength == 2) *dest++ = '\r';
+    *dest = '\n';
+}
+
+// Stores the block's characters `text`, in text order, with a line end after
+// the first `place` (1 to 64) of them: 64 + kEndLength characters from
+// `dest` on. The last register goes first, kEndLength places on, which puts
+// the block's last characters where they belong; then four registers looked
+// up in the whole block, which take each character from `place` on from
+// kEndLength places before; then the line end over the places it takes.
+template <int kEndLength>
+TEXT_TRANSFORM_DEMO_NEON_INLINE void StoreAcrossLineEnd(char* dest, const uint8x16x4_t& text,
+                                                        std::size_t place) {
+    auto* const out = reinterpret_cast<std::uint8_t*>(dest);
+    vst1q_u8(out + 3 * 16 + kEndLength, text.val[3]);
+    const uint8x16_t lineEnd = vdupq_n_u8(static_cast<std::uint8_t>(place));
+    uint8x16x4_t moved;
+    for (int n = 0; n < 4; ++n) {
+        const uint8x16_t at = vld1q_u8(kPlacesInBlock + 16 * n);
+        const uint8x16_t back = vandq_u8(vcgeq_u8(at, lineEnd), vdupq_n_u8(kEndLength));
+        moved.val[n] = vqtbl4q_u8(text, vsubq_u8(at, back));
+    }
+    vst1q_u8_x4(out, moved);
+    StoreLineEnd<kEndLength>(dest + place);
+}
+
+// Where encoding in lines stands: the next character to write, the next
+// byte to read, and how many characters of the current line are still to
+// come, 1 to the line's length.
+struct LinesCursor {
+    char* out;
+    const unsigned char* in;
+    std::size_t left;
+};
+
+// Encodes the whole blocks of the source up to `blocksEnd` in lines of
+// `lineLength` characters, kShortestFusedLine or more, into `alphabet`.
+template <int kEndLength>
+TEXT_TRANSFORM_DEMO_NEON_INLINE void EncodeBlocksInLines(LinesCursor& at,
+                                                         const unsigned char* blocksEnd,
+                                                         std::size_t lineLength,
+                                                         const uint8x16x4_t& alphabet) {
+    while (at.in != blocksEnd) {
+        const uint8x16x4_t chars = CharactersOf(at.in, alphabet);
+        if (at.left > kEncodeBlockChars) {
+            vst4q_u8(reinterpret_cast<std::uint8_t*>(at.out), chars);
+            at.out += kEncodeBlockChars;
+            at.left -= kEncodeBlockChars;
+        } else {
+            StoreAcrossLineEnd<kEndLength>(at.out, InTextOrder(chars), at.left);
+            at.out += kEncodeBlockChars + kEndLength;
+            at.left += lineLength - kEncodeBlockChars;
+        }
+        at.in += kNeonEncodeBlockBytes;
+    }
+}
+
+// The text of the `srcLen` bytes at `src` in lines of options.lineLength,
+// kShortestFusedLine or more: the whole blocks fused with their line ends,
+// the rest by the scalar steps, which go on in the line where the blocks
+// stop.
+void EncodeInLines(char* dest, const unsigned char* src, std::size_t srcLen,
+                   Base64Options options) {
+    const uint8x16x4_t alphabet =
+        AlphabetTable(options.variant == Base64Variant::kUrl ? kBase64UrlAlphabet : Base64Alphabet);
+    const unsigned char* const blocksEnd =
+        src + srcLen / kNeonEncodeBlockBytes * kNeonEncodeBlockBytes;
+    LinesCursor at{dest, src, options.lineLength};
+    if (options.lineEnd == Base64LineEnd::kCrlf) {
+        EncodeBlocksInLines<2>(at, blocksEnd, options.lineLength, alphabet);
+    } else {
+        EncodeBlocksInLines<1>(at, blocksEnd, options.lineLength, alphabet);
+    }
+    Base64EncodeLinesScalar(at.out, at.in, srcLen - static_cast<std::size_t>(at.in - src), options,
+                            options.lineLength - at.left);
 }
 
 // Decoding ------------------------------------------------------------------
@@ -665,8 +779,8 @@ struct NeonChecked {
 };
 
 // Blocks of alphabet characters up to the text's last group, then the scalar
-// code; in forgiving mode, a block with anything else in it hands the rest
-// to the driver of wrapped text.
+// code; in the modes that skip line breaks, a block with anything else in it
+// hands the rest to the driver of wrapped text.
 template <Base64Variant kVariant>
 Base64DecodeResult DecodeChecked(unsigned char* dest, std::size_t destCapacity, const char* src,
                                  std::size_t srcLen, Base64Options options) {
@@ -676,17 +790,12 @@ Base64DecodeResult DecodeChecked(unsigned char* dest, std::size_t destCapacity, 
     const std::size_t rounds = std::min((at.chars - 1) / kBlockChars, at.room / kBlockBytes);
     const std::size_t done = DecodeCheckedRounds<kVariant>(at.out, at.in, rounds);
     at.Advance(kBlockGroups * done);
-    if (done < rounds && options.mode == Base64DecodeMode::kForgiving) {
+    if (done < rounds && options.mode != Base64DecodeMode::kStrict) {
         return DecodeForgivingRest<NeonChecked<kVariant>>(at, text, dest, options);
     }
     if (done == rounds) DecodeCleanTail<kVariant>(at, srcLen);
-    // The rest starts on a group: the scalar code goes on from there as if it
-    // had decoded the text before it itself.
-    Base64DecodeResult rest = Base64DecodeToScalar(
-        at.out, at.room, reinterpret_cast<const char*>(at.in), at.chars, options);
-    rest.position += static_cast<std::size_t>(at.in - text);
-    rest.written += static_cast<std::size_t>(at.out - dest);
-    return rest;
+    // The rest starts on a group.
+    return DecodeRestByScalarCode(at, text, dest, options);
 }
 
 }  // namespace
@@ -706,6 +815,13 @@ std::size_t Base64EncodeToNeon(char* dest, const unsigned char* src, std::size_t
                                Base64Options options) noexcept {
     const std::size_t textLength = Base64EncodedLength(srcLen, options);
     if (textLength == static_cast<std::size_t>(-1)) return textLength;
+    if (options.lineLength != 0) {
+        if (options.lineLength < kShortestFusedLine) {
+            return Base64EncodeToScalar(dest, src, srcLen, options);
+        }
+        EncodeInLines(dest, src, srcLen, options);
+        return textLength;
+    }
     const char* const alphabet =
         options.variant == Base64Variant::kUrl ? kBase64UrlAlphabet : Base64Alphabet;
     const unsigned char* in = src;

@@ -126,9 +126,7 @@ template <const char* kAlphabet, typename Length>
 
 // The codec with options: the same contracts as Base64EncodeTo and
 // Base64DecodeTo, with typed pointers. The scalar reference first; each
-// vector path has its own beside its other functions. The vector paths'
-// encoders write no line ends: they MUST be given options.lineLength 0, and
-// Base64EncodeTo hands text in lines to Base64EncodeToScalar alone.
+// vector path has its own beside its other functions.
 
 // The URL- and file-name-safe alphabet, in value order, followed by a NUL.
 extern const char kBase64UrlAlphabet[65];
@@ -150,6 +148,15 @@ std::size_t Base64EncodeToScalar(char* dest, const unsigned char* src, std::size
 Base64DecodeResult Base64DecodeToScalar(unsigned char* dest, std::size_t destCapacity,
                                         const char* src, std::size_t srcLen,
                                         Base64Options options) noexcept;
+
+// The scalar steps of text in lines, where a vector path's blocks stop:
+// writes the text of the `srcLen` bytes at `src` (a whole number of groups
+// into the source) in lines of options.lineLength (1 or more), the first of
+// which already holds `column` characters (0 to options.lineLength - 1),
+// with the line end after every full line and after the last one where it
+// is not empty.
+void Base64EncodeLinesScalar(char* dest, const unsigned char* src, std::size_t srcLen,
+                             Base64Options options, std::size_t column) noexcept;
 
 // The usual end of a valid text, whose characters before `in` are whole
 // groups of alphabet characters: nothing, or a last group of 2 to 4
@@ -254,6 +261,11 @@ std::size_t Base64EncodeToAvx512Vbmi(char* dest, const unsigned char* src, std::
 Base64DecodeResult Base64DecodeToAvx512Vbmi(unsigned char* dest, std::size_t destCapacity,
                                             const char* src, std::size_t srcLen,
                                             Base64Options options) noexcept;
+// The AVX-512 path's encoder as the public functions take it: text without
+// lines by Base64EncodeToAvx512Vbmi, which writes no line ends, and text in
+// lines by the AVX2 path.
+std::size_t Base64EncodeToAvx512VbmiOrAvx2(char* dest, const unsigned char* src, std::size_t srcLen,
+                                           Base64Options options) noexcept;
 // The AVX-512 path's checked decoder as the public functions take it: strict
 // and forgiving texts by Base64DecodeToAvx512Vbmi, which reads no other mode,
 // and the modes of coreutils' base64 -d by the AVX2 path.

@@ -96,7 +96,7 @@ std::size_t DrainPending(EncoderState& s, char* dest, std::size_t capacity) {
 // At a line's start, encodes the whole lines of `bytes` that fit in `room`
 // straight into `dest` with one call, in runs of lines that end at a group's
 // end; returns the bytes taken.
-std::size_t EncodeWholeLines(EncoderState& s, char* dest, std::size_t room,
+std::size_t EncodeWholeLines(const EncoderState& s, char* dest, std::size_t room,
                              const unsigned char* bytes, std::size_t length, std::size_t& written) {
     const std::size_t lineLength = s.lineLength;
     if (lineLength == 0 || s.column != 0) return 0;
@@ -507,8 +507,9 @@ Base64StreamResult Stopped(const DecoderState& s) { return {s.status, 0, 0, s.er
 // taken.
 Base64StreamResult Finished(DecoderState& s, const Piece& p, Base64Status status) {
     if (s.status != Base64Status::kOk) {
+        // The characters before the error, as far as this piece holds them.
         const std::uint64_t upTo = s.errorPosition > p.start ? s.errorPosition - p.start : 0;
-        return {s.status, static_cast<std::size_t>(upTo < p.at ? upTo : p.at), p.written,
+        return {s.status, static_cast<std::size_t>(upTo < p.length ? upTo : p.length), p.written,
                 s.errorPosition};
     }
     KeepRecent(s, p.text, p.at);

@@ -68,7 +68,9 @@ void CheckCheckedPaths(const unsigned char* src, std::size_t size) {
         for (const auto& modeAndPadding :
              {std::make_pair(ttd::Base64DecodeMode::kStrict, true),
               std::make_pair(ttd::Base64DecodeMode::kStrict, false),
-              std::make_pair(ttd::Base64DecodeMode::kForgiving, true)}) {
+              std::make_pair(ttd::Base64DecodeMode::kForgiving, true),
+              std::make_pair(ttd::Base64DecodeMode::kLineBreaks, true),
+              std::make_pair(ttd::Base64DecodeMode::kIgnoreGarbage, true)}) {
             const ttd::Base64Options options =
                 OptionsOf(variant, modeAndPadding.second, modeAndPadding.first);
             for (std::size_t capacity : {room, room / 2}) {
@@ -78,7 +80,8 @@ void CheckCheckedPaths(const unsigned char* src, std::size_t size) {
                               "every checked decoder gives what the scalar one gives");
                 }
             }
-            if (options.mode == ttd::Base64DecodeMode::kForgiving) continue;
+            // Encoding reads the alphabet and the padding alone.
+            if (options.mode != ttd::Base64DecodeMode::kStrict) continue;
             const Outcome expected = Encoded(paths.front(), src, size, options);
             for (auto path = paths.begin() + 1; path != paths.end(); ++path) {
                 FuzzCheck(Encoded(*path, src, size, options) == expected,

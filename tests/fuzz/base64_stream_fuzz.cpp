@@ -88,6 +88,12 @@ std::string EncodedInLines(const std::string& bytes, ttd::Base64Options options)
     return lines;
 }
 
+// 1 to 16 bytes, or from 8 KiB up.
+std::size_t CapacityOf(std::uint8_t choice) {
+    if (choice < 128) return 1 + choice % 16u;
+    return 1 + std::size_t{choice} * 64;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -101,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.mode = modes[data[0] >> 2 & 3];
     options.lineEnd = (data[0] & 16) != 0 ? ttd::Base64LineEnd::kCrlf : ttd::Base64LineEnd::kLf;
     const std::size_t lineLength = data[1];
-    const std::size_t capacity = data[2] < 128 ? 1 + data[2] % 16 : 1 + std::size_t{data[2]} * 64;
+    const std::size_t capacity = CapacityOf(data[2]);
     const std::size_t cutCount = data[3] % 32;
     const std::vector<std::size_t> cuts(data + 4, data + 4 + cutCount);
     const std::string input(reinterpret_cast<const char*>(data + 4 + cutCount),

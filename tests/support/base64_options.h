@@ -28,7 +28,13 @@ inline std::string Describe(const text_transform_demo::Base64Options& options) {
     if (options.mode == ttd::Base64DecodeMode::kForgiving) mode = " forgiving";
     if (options.mode == ttd::Base64DecodeMode::kLineBreaks) mode = " line breaks";
     if (options.mode == ttd::Base64DecodeMode::kIgnoreGarbage) mode = " ignore garbage";
-    return std::string(options.variant == ttd::Base64Variant::kUrl ? "url" : "standard") + mode;
+    const std::string lines =
+        options.lineLength == 0
+            ? ""
+            : " in lines of " + std::to_string(options.lineLength) +
+                  (options.lineEnd == ttd::Base64LineEnd::kCrlf ? " with CR LF" : " with LF");
+    return std::string(options.variant == ttd::Base64Variant::kUrl ? "url" : "standard") + mode +
+           lines;
 }
 
 // A heap block of exactly the input's size, so that AddressSanitizer sees a

@@ -45,7 +45,7 @@ inline std::vector<CheckedPath> CheckedPathsThatRun() {
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX512
     if (CpuRunsAvx512VbmiPath()) {
         paths.push_back(
-            {"AVX-512", ttd::Base64EncodeToAvx512Vbmi, ttd::Base64DecodeToAvx512VbmiOrAvx2});
+            {"AVX-512", ttd::Base64EncodeToAvx512VbmiOrAvx2, ttd::Base64DecodeToAvx512VbmiOrAvx2});
     }
 #endif
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_NEON

@@ -392,14 +392,17 @@ TEXT_TRANSFORM_DEMO_API std::size_t Base64DescribeError(char* buffer, std::size_
 //   group and line end. Calling Finish again then writes nothing and
 //   returns kOk.
 // - kOutputTooSmall: the destination is full and there is more to write:
-//   call again (Update with the input from `consumed` on) with room. A
-//   capacity of 1 or more always makes progress.
+//   call again (Update with the input from `consumed` on) with room. The
+//   smallest capacity that always makes progress is 1: where less room is
+//   left than a group needs, the stream takes that group into its state
+//   and writes it out from there, as far as each call's room goes (so a
+//   call with no room at all may still take a group).
 // - any other status (decoding only): the text is not valid; `position` is
 //   where, counted from the start of the whole text, as Base64DecodeTo
-//   reports it. Every byte of the groups before the one that stopped
-//   decoding has been written, none of that group. The decoder stays
-//   stopped: every later call returns the same result, taking and writing
-//   nothing.
+//   reports it, and the call took the characters before it. Every byte of
+//   the groups before the one that stopped decoding has been written, none
+//   of that group. The decoder stays stopped: every later call returns the
+//   same status and position, taking and writing nothing.
 //
 // Nothing is written past `written` bytes from the destination's start. A
 // destination and an input of no length may be null; otherwise neither may

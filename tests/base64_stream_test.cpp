@@ -87,6 +87,13 @@ std::vector<Base64Options> EncodingOptions() {
                        (k & 2) != 0 ? Base64LineEnd::kCrlf : Base64LineEnd::kLf);
     });
     all.push_back(Options(Base64Variant::kUrl, true, Base64DecodeMode::kStrict, 3));
+    // Lines longer than any text, as coreutils' base64 -w takes them, up to
+    // SIZE_MAX: a run of such lines counted in a size_t would wrap.
+    all.insert(all.end(),
+               {Options(Base64Variant::kStandard, true, Base64DecodeMode::kStrict, SIZE_MAX / 2),
+                Options(Base64Variant::kStandard, true, Base64DecodeMode::kStrict, SIZE_MAX - 1,
+                        Base64LineEnd::kCrlf),
+                Options(Base64Variant::kStandard, true, Base64DecodeMode::kStrict, SIZE_MAX)});
     return all;
 }
 

@@ -102,8 +102,13 @@ std::size_t EncodeWholeLines(const EncoderState& s, char* dest, std::size_t room
     if (lineLength == 0 || s.column != 0) return 0;
     // The fewest lines that end at a group's end: 4 / gcd(lineLength, 4).
     const std::size_t runLines = lineLength % 4 == 0 ? 1 : lineLength % 2 == 0 ? 2 : 4;
+    // A run must fit in `room`; checked by division first, so that a line
+    // length near SIZE_MAX cannot wrap the products below.
+    const std::size_t lineEnd = LineEndLength(s.textOptions);
+    const std::size_t roomPerLine = room / runLines;
+    if (roomPerLine < lineLength || roomPerLine - lineLength < lineEnd) return 0;
     const std::size_t runBytes = runLines * lineLength / kGroupChars * kGroupBytes;
-    const std::size_t runChars = runLines * (lineLength + LineEndLength(s.textOptions));
+    const std::size_t runChars = runLines * (lineLength + lineEnd);
     const std::size_t runs = Smaller(length / runBytes, room / runChars);
     if (runs == 0) return 0;
     written += Base64EncodeTo(dest, bytes, runs * runBytes, s.lineOptions);

@@ -9,7 +9,6 @@
 
 #include "io.h"
 #include "messages.h"
-#include "streams.h"
 
 namespace text_transform_demo::cli {
 namespace {
@@ -18,8 +17,8 @@ namespace {
 // whatever the input's length. The input's pieces are large enough that a
 // read costs little beside the coding of its bytes; the output's, that a
 // pipe takes them in few writes; together they stay in the core's cache.
-constexpr std::size_t kInputSize = 64 * 1024;
-constexpr std::size_t kOutputSize = 128 * 1024;
+constexpr std::size_t kInputSize = std::size_t{64} * 1024;
+constexpr std::size_t kOutputSize = std::size_t{128} * 1024;
 alignas(64) char input[kInputSize];
 alignas(64) char output[kOutputSize];
 
@@ -28,8 +27,8 @@ int WriteFailed(const Output& out) {
     return EXIT_FAILURE;
 }
 
-// Feeds `length` bytes at `data` to `coder` (an Encoder or a
-// Decoder), flushing `out` whenever it runs out of room. Returns the
+// Feeds `length` bytes at `data` to `coder` (a Base64Encoder or a
+// Base64Decoder), flushing `out` whenever it runs out of room. Returns the
 // coder's last result; where a flush failed, its status is kOutputTooSmall.
 template <typename Coder>
 Base64StreamResult Feed(Coder& coder, Output& out, const char* data, std::size_t length) {
@@ -57,7 +56,7 @@ Base64StreamResult Finish(Coder& coder, Output& out) {
 }  // namespace
 
 int Encode(int in, int outFd, Base64Options options) {
-    Encoder encoder(options);
+    Base64Encoder encoder(options);
     Output out(outFd, output, kOutputSize);
     ssize_t got = 0;
     while ((got = ReadSome(in, input, kInputSize)) > 0) {
@@ -77,7 +76,7 @@ int Encode(int in, int outFd, Base64Options options) {
 }
 
 int Decode(int in, int outFd, Base64Options options, DecodeReport report) {
-    Decoder decoder(options);
+    Base64Decoder decoder(options);
     Output out(outFd, output, kOutputSize);
     Base64StreamResult result{};
     for (;;) {

@@ -3,7 +3,9 @@
 // streams.
 #include <getopt.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "messages.h"
@@ -54,12 +56,11 @@ bool IsEncoding(int value) { return value >= kBase64 && value <= kZ85; }
 
 // The option's name as the table has it.
 const char* NameOf(int value) {
-    for (const option& entry : kOptions) {
-        if (entry.name != nullptr && entry.val == value) {
-            return entry.name;
-        }
-    }
-    return "";
+    const option* const entry =
+        std::find_if(std::begin(kOptions), std::end(kOptions), [value](const option& candidate) {
+            return candidate.name != nullptr && candidate.val == value;
+        });
+    return entry != std::end(kOptions) ? entry->name : "";
 }
 
 std::string Help() {

@@ -23,12 +23,14 @@ const char Base64Alphabet[65] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstu
 
 // The program's own functions, which write what no codec would.
 char* Base64Encode(char* dest, const unsigned char*, int) noexcept {
-    std::strcpy(dest, "own encoder");
+    static const char kOwn[] = "own encoder";
+    std::memcpy(dest, kOwn, sizeof kOwn);
     return dest;
 }
 
 char* Base64Decode(char* dest, const char*, int) noexcept {
-    std::strcpy(dest, "own decoder");
+    static const char kOwn[] = "own decoder";
+    std::memcpy(dest, kOwn, sizeof kOwn);
     return dest;
 }
 

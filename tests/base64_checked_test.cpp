@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base64_decoder_cases.h"
+#include "base64_encode_checks.h"
 #include "base64_options.h"
 #include "oracle.h"
 #include "text_transform_demo/base64.h"
@@ -30,8 +31,6 @@ using ttd::Base64Options;
 using ttd::Base64Status;
 using ttd::Base64Variant;
 
-constexpr char kJunk = '\x5A';
-constexpr std::size_t kGuardLength = 16;
 constexpr std::size_t kSizeMax = std::numeric_limits<std::size_t>::max();
 
 const Base64Options kStrict = OptionsOf(Base64Variant::kStandard, true, Base64DecodeMode::kStrict);
@@ -74,19 +73,6 @@ Decoded DecodeInto(std::size_t capacity, const std::string& text, const Base64Op
 
 Decoded DecodeWithRoom(const std::string& text, const Base64Options& options) {
     return DecodeInto(ttd::Base64DecodedLengthMax(text.size()), text, options);
-}
-
-// The text Base64EncodeTo writes, checked to be exactly Base64EncodedLength
-// characters with nothing after them.
-std::string EncodeWith(const std::string& bytes, const Base64Options& options) {
-    const std::unique_ptr<char[]> src = ExactCopy(bytes);
-    const std::size_t length = ttd::Base64EncodedLength(bytes.size(), options);
-    std::vector<char> block(length + kGuardLength, kJunk);
-    EXPECT_EQ(ttd::Base64EncodeTo(block.data(), src.get(), bytes.size(), options), length);
-    EXPECT_TRUE(std::all_of(block.begin() + static_cast<long>(length), block.end(), [](char c) {
-        return c == kJunk;
-    })) << "wrote past the text";
-    return std::string(block.data(), length);
 }
 
 // The forms of one text that RFC 4648 defines: the URL alphabet (section 5)

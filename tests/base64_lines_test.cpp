@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "base64_encode_checks.h"
 #include "base64_options.h"
 #include "oracle.h"
 #include "text_transform_demo/base64.h"
@@ -30,27 +31,12 @@ using ttd::Base64LineEnd;
 using ttd::Base64Options;
 using ttd::Base64Variant;
 
-constexpr char kJunk = '\x5A';
-constexpr std::size_t kGuardLength = 16;
 constexpr std::size_t kSizeMax = std::numeric_limits<std::size_t>::max();
 
 Base64Options InLinesOf(std::size_t lineLength, Base64LineEnd lineEnd, Base64Options options = {}) {
     options.lineLength = lineLength;
     options.lineEnd = lineEnd;
     return options;
-}
-
-// The text Base64EncodeTo writes, checked to be exactly Base64EncodedLength
-// characters with nothing after them.
-std::string EncodeWith(const std::string& bytes, const Base64Options& options) {
-    const std::unique_ptr<char[]> src = ExactCopy(bytes);
-    const std::size_t length = ttd::Base64EncodedLength(bytes.size(), options);
-    std::vector<char> block(length + kGuardLength, kJunk);
-    EXPECT_EQ(ttd::Base64EncodeTo(block.data(), src.get(), bytes.size(), options), length);
-    EXPECT_TRUE(std::all_of(block.begin() + static_cast<long>(length), block.end(), [](char c) {
-        return c == kJunk;
-    })) << "wrote past the text";
-    return std::string(block.data(), length);
 }
 
 ttd_base64_options COptionsOf(const Base64Options& options) {

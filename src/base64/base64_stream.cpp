@@ -53,6 +53,19 @@ std::size_t WriteLineEnd(char* dest, const Base64Options& options) {
     return 2;
 }
 
+// Encodes the `length` bytes at `bytes`, 1 to 3, as one group at `out`, the
+// characters Base64EncodeTo writes for them with `options` and no lines,
+// without its hand-over to a path: a piece's edges hold one such group each.
+// Returns the characters written.
+std::size_t EncodeOneGroup(char* out, const unsigned char* bytes, std::size_t length,
+                           const Base64Options& options) {
+    const char* const end =
+        options.variant == Base64Variant::kUrl
+            ? Base64EncodeLastGroup<kBase64UrlAlphabet>(out, bytes, length, options.padding)
+            : Base64EncodeLastGroup<Base64Alphabet>(out, bytes, length, options.padding);
+    return static_cast<std::size_t>(end - out);
+}
+
 void PendLineEnd(EncoderState& s) {
     s.pendingEnd = static_cast<unsigned char>(
         s.pendingEnd + WriteLineEnd(s.pending + s.pendingEnd, s.textOptions));
@@ -64,7 +77,7 @@ void PendLineEnd(EncoderState& s) {
 // the destination, or that a line end cuts or follows.
 void PendGroup(EncoderState& s, const unsigned char* bytes, std::size_t length) {
     char text[kGroupChars];
-    const std::size_t chars = Base64EncodeTo(text, bytes, length, s.textOptions);
+    const std::size_t chars = EncodeOneGroup(text, bytes, length, s.textOptions);
     for (std::size_t n = 0; n < chars; ++n) {
         s.pending[s.pendingEnd++] = text[n];
         if (s.lineLength != 0 && ++s.column == s.lineLength) PendLineEnd(s);
@@ -79,13 +92,14 @@ std::size_t EncodeGroupInPlace(EncoderState& s, char* dest, std::size_t room,
     const bool insideLine = s.lineLength == 0 || s.column + kGroupChars < s.lineLength;
     if (room < kGroupChars || !insideLine) return 0;
     if (s.lineLength != 0) s.column += kGroupChars;
-    return Base64EncodeTo(dest, bytes, kGroupBytes, s.textOptions);
+    return EncodeOneGroup(dest, bytes, kGroupBytes, s.textOptions);
 }
 
 bool Pending(const EncoderState& s) { return s.pendingStart != s.pendingEnd; }
 
 // Moves as much of `pending` to `dest` as fits; returns how much.
 std::size_t DrainPending(EncoderState& s, char* dest, std::size_t capacity) {
+    if (!Pending(s)) return 0;
     const std::size_t moved = Smaller(std::size_t{s.pendingEnd} - s.pendingStart, capacity);
     if (moved > 0) std::memcpy(dest, s.pending + s.pendingStart, moved);
     s.pendingStart = static_cast<unsigned char>(s.pendingStart + moved);
@@ -541,12 +555,14 @@ Base64StreamResult EncoderUpdate(EncoderState& s, char* dest, std::size_t capaci
         const std::size_t left = length - consumed;
         if (s.heldCount > 0 || left < kGroupBytes) {
             const std::size_t taken = Smaller(left, kGroupBytes - s.heldCount);
-            unsigned char group[kGroupBytes];
-            std::memcpy(group, s.held, s.heldCount);
-            if (taken > 0) std::memcpy(group + s.heldCount, in + consumed, taken);
+            // Copies of fixed size, which compile to plain moves: the bytes
+            // past those held or taken are never encoded.
+            unsigned char group[kGroupBytes] = {};
+            std::memcpy(group, s.held, sizeof s.held);
+            for (std::size_t n = 0; n < taken; ++n) group[s.heldCount + n] = in[consumed + n];
             consumed += taken;
             if (s.heldCount + taken < kGroupBytes) {
-                std::memcpy(s.held, group, s.heldCount + taken);
+                std::memcpy(s.held, group, sizeof s.held);
                 s.heldCount = static_cast<unsigned char>(s.heldCount + taken);
                 break;
             }

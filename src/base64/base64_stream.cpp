@@ -114,15 +114,18 @@ std::size_t EncodeWholeLines(const EncoderState& s, char* dest, std::size_t room
                              const unsigned char* bytes, std::size_t length, std::size_t& written) {
     const std::size_t lineLength = s.lineLength;
     if (lineLength == 0 || s.column != 0) return 0;
-    // The fewest lines that end at a group's end: 4 / gcd(lineLength, 4).
-    const std::size_t runLines = lineLength % 4 == 0 ? 1 : lineLength % 2 == 0 ? 2 : 4;
+    // The fewest lines that end at a group's end: 4 / gcd(lineLength, 4),
+    // as a power of two.
+    const unsigned runLinesLog = lineLength % 4 == 0 ? 0 : lineLength % 2 == 0 ? 1 : 2;
     // A run must fit in `room`; checked by division first, so that a line
     // length near SIZE_MAX cannot wrap the products below.
     const std::size_t lineEnd = LineEndLength(s.textOptions);
-    const std::size_t roomPerLine = room / runLines;
+    const std::size_t roomPerLine = room >> runLinesLog;
     if (roomPerLine < lineLength || roomPerLine - lineLength < lineEnd) return 0;
-    const std::size_t runBytes = runLines * lineLength / kGroupChars * kGroupBytes;
-    const std::size_t runChars = runLines * (lineLength + lineEnd);
+    const std::size_t runBytes = (lineLength << runLinesLog) / kGroupChars * kGroupBytes;
+    // Before the divisions: a piece's last, partial line takes none.
+    if (length < runBytes) return 0;
+    const std::size_t runChars = (lineLength + lineEnd) << runLinesLog;
     const std::size_t runs = Smaller(length / runBytes, room / runChars);
     if (runs == 0) return 0;
     written += Base64EncodeTo(dest, bytes, runs * runBytes, s.lineOptions);

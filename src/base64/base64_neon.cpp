@@ -526,32 +526,29 @@ struct NeonChecked {
     // returns whether it did. The rest goes first, as the 16 bytes that end
     // with the line's, and the block's bytes then overwrite the ones before
     // the rest's.
-    template <bool kRests, std::size_t kLine>
+    template <std::size_t kLine>
     TEXT_TRANSFORM_DEMO_NEON_INLINE static bool DecodeLine(
         unsigned char* out, const unsigned char* first, std::size_t stride, std::size_t lineBytes,
         const unsigned char* restBytes, const uint8x16x4_t& low, const uint8x16x4_t& high) {
         const uint8x16x4_t values = CheckedValues(vld4q_u8(first + kLine * stride), low, high);
         if (!AllInAlphabet(values)) return false;
         unsigned char* const lineOut = out + kLine * lineBytes;
-        if (kRests) {
-            const std::size_t restLength = lineBytes - kBlockBytes;
-            std::memcpy(lineOut + lineBytes - kRestReach,
-                        restBytes + (kLine + 1) * restLength - kRestReach, kRestReach);
-        }
+        const std::size_t restLength = lineBytes - kBlockBytes;
+        std::memcpy(lineOut + lineBytes - kRestReach,
+                    restBytes + (kLine + 1) * restLength - kRestReach, kRestReach);
         StoreBytes(lineOut, values);
         return true;
     }
 
-    // Decodes up to `rounds` rounds of four lines after the one at `at`, and
-    // moves `at` to the last one decoded. A line is decoded only where the
-    // break before it is the one learnt and it holds letters alone. A round
-    // first tests its four breaks and, with `kRests`, the lines' rests past
-    // their blocks, gathered into one block (GatherRests). Then each line's
+    // Decodes up to `rounds` rounds of four lines longer than a block after
+    // the one at `at`, and moves `at` to the last one decoded. A line is
+    // decoded only where the break before it is the one learnt and it holds
+    // letters alone. A round first tests its four breaks and the lines'
+    // rests past their blocks, gathered into one block (GatherRests). Then each line's
     // block is tested alone, and stored with its rest, so that no more than
     // one block is held at a time and the look-up tables stay in registers.
     // The rounds MUST lie in the text, each line's 16 characters after its
     // block too, and their bytes MUST fit.
-    template <bool kRests>
     [[gnu::noinline]] static void FourLineRounds(LineCursor& at, std::size_t rounds,
                                                  const LineBreaks lines) {
         const uint8x16x4_t low = ValuesFrom<kVariant>(0);
@@ -577,34 +574,80 @@ struct NeonChecked {
             }
             if ((mismatch & lines.breakMask) != 0) break;
             const unsigned char* const first = line + stride;
-            if (kRests && !GatherRests(restChars, restBytes + kRestReach, first, stride,
-                                       length - kBlockChars, low, high)) {
+            if (!GatherRests(restChars, restBytes + kRestReach, first, stride, length - kBlockChars,
+                             low, high)) {
                 break;
             }
             // The lines one by one, each with its place a constant.
-            if (!DecodeLine<kRests, 0>(out, first, stride, lineBytes, restBytes + kRestReach, low,
-                                       high))
+            if (!DecodeLine<0>(out, first, stride, lineBytes, restBytes + kRestReach, low, high))
                 break;
-            if (!DecodeLine<kRests, 1>(out, first, stride, lineBytes, restBytes + kRestReach, low,
-                                       high)) {
+            if (!DecodeLine<1>(out, first, stride, lineBytes, restBytes + kRestReach, low, high)) {
                 line += stride;
                 out += lineBytes;
                 break;
             }
-            if (!DecodeLine<kRests, 2>(out, first, stride, lineBytes, restBytes + kRestReach, low,
-                                       high)) {
+            if (!DecodeLine<2>(out, first, stride, lineBytes, restBytes + kRestReach, low, high)) {
                 line += 2 * stride;
                 out += 2 * lineBytes;
                 break;
             }
-            if (!DecodeLine<kRests, 3>(out, first, stride, lineBytes, restBytes + kRestReach, low,
-                                       high)) {
+            if (!DecodeLine<3>(out, first, stride, lineBytes, restBytes + kRestReach, low, high)) {
                 line += 3 * stride;
                 out += 3 * lineBytes;
                 break;
             }
             line += kRoundLines * stride;
             out += kRoundLines * lineBytes;
+        }
+        at.line = line;
+        at.out = out;
+    }
+
+    // Decodes the two lines, a block each, after the one at `line`, whose
+    // bytes end at `out`, if both hold letters alone and the breaks before
+    // them are the one learnt, with one test; returns whether it did. The
+    // bytes are made before the test, so that across it only they are live,
+    // not the characters and their values as well.
+    TEXT_TRANSFORM_DEMO_NEON_INLINE static bool BlockLinePair(const unsigned char* line,
+                                                              unsigned char* out,
+                                                              const LineBreaks& lines,
+                                                              const uint8x16x4_t& low,
+                                                              const uint8x16x4_t& high) {
+        const std::size_t stride = kBlockChars + lines.breakLength;
+        const unsigned char* const first = line + stride;
+        std::uint64_t breakBefore;
+        std::uint64_t breakBetween;
+        std::memcpy(&breakBefore, line + kBlockChars, sizeof breakBefore);
+        std::memcpy(&breakBetween, first + kBlockChars, sizeof breakBetween);
+        const uint8x16x4_t firstValues = CheckedValues(vld4q_u8(first), low, high);
+        const uint8x16x4_t secondValues = CheckedValues(vld4q_u8(first + stride), low, high);
+        const uint8x16x3_t firstBytes = BytesOf(firstValues);
+        const uint8x16x3_t secondBytes = BytesOf(secondValues);
+        const uint8x16_t smallest = vminq_u8(Smallest(firstValues), Smallest(secondValues));
+        const std::uint64_t mismatch =
+            ((breakBefore ^ lines.breakBytes) | (breakBetween ^ lines.breakBytes)) &
+            lines.breakMask;
+        if (!((mismatch == 0) & AllInAlphabet(smallest))) return false;
+        vst3q_u8(out, firstBytes);
+        vst3q_u8(out + kBlockBytes, secondBytes);
+        return true;
+    }
+
+    // Decodes up to `pairs` pairs of lines a block long after the one at
+    // `at` (BlockLinePair), and moves `at` to the last one decoded. Only the
+    // line is counted, which leaves registers for the look-up tables. The
+    // pairs MUST lie in the text and their bytes MUST fit.
+    [[gnu::noinline]] static void BlockLinePairs(LineCursor& at, std::size_t pairs,
+                                                 const LineBreaks lines) {
+        const uint8x16x4_t low = ValuesFrom<kVariant>(0);
+        const uint8x16x4_t high = ValuesFrom<kVariant>(64);
+        const std::size_t stride = kBlockChars + lines.breakLength;
+        const unsigned char* line = at.line;
+        unsigned char* out = at.out;
+        const unsigned char* const pairsEnd = line + pairs * 2 * stride;
+        while (line != pairsEnd && BlockLinePair(line, out, lines, low, high)) {
+            line += 2 * stride;
+            out += 2 * kBlockBytes;
         }
         at.line = line;
         at.out = out;
@@ -654,9 +697,10 @@ struct NeonChecked {
     // decoded, or a block's letters into the line after it.
     // The current line, `column` letters in, is finished first by the block
     // that ends with it, if that block starts at `at` or before: it writes
-    // the bytes of the letters before `at` again, unchanged. Then rounds of
-    // four lines (FourLineRounds), as many as lie in the text and fit, and
-    // the lines left (LastLines).
+    // the bytes of the letters before `at` again, unchanged. Then pairs of
+    // lines a block long (BlockLinePairs) or rounds of four longer ones
+    // (FourLineRounds), as many as lie in the text and fit, and the lines
+    // left (LastLines).
     [[gnu::noinline]] static void LineRounds(CheckedCursor& at, std::size_t& column,
                                              const LineBreaks& lines, const unsigned char* end) {
         const std::size_t length = lines.lineLength;
@@ -683,11 +727,11 @@ struct NeonChecked {
             left < reach ? 0 : (left - reach) / (length + lines.breakLength);
         const std::size_t byRoom =
             (at.room - static_cast<std::size_t>(to.out - at.out)) / lineBytes;
-        const std::size_t rounds = std::min(byChars, byRoom) / kRoundLines;
+        const std::size_t wholeLines = std::min(byChars, byRoom);
         if (length == kBlockChars) {
-            FourLineRounds<false>(to, rounds, lines);
+            BlockLinePairs(to, wholeLines / 2, lines);
         } else {
-            FourLineRounds<true>(to, rounds, lines);
+            FourLineRounds(to, wholeLines / kRoundLines, lines);
         }
         // LastLines's first test, before the call.
         const std::size_t roomLeft = at.room - static_cast<std::size_t>(to.out - at.out);

@@ -460,11 +460,11 @@ TEXT_TRANSFORM_DEMO_NEON_INLINE std::size_t FirstOutsideOf(uint8x16_t values) {
 // Whole lines: a wrapped text's lines of whole groups, from 64 letters (a
 // block) to 80, four at a time, read with plain loads at offsets that the
 // line's length fixes, nothing blended. Each line's first 64 letters are a
-// block; the rests of the four lines, up to four groups each, together fill
-// a fifth block.
+// block; the last 16 letters of the four lines, which hold the rest of each,
+// together fill a fifth block.
 constexpr std::size_t kMostLineLetters = kBlockChars + kBlockChars / 4;
 constexpr std::size_t kRoundLines = 4;
-// The rest of a line is read as the 16 characters after its block.
+// No line is read further than 16 characters after its block.
 constexpr std::size_t kRestReach = 16;
 
 // The checked decoder's steps on this path, for the ones it shares with the
@@ -502,56 +502,65 @@ struct NeonChecked {
         unsigned char* out;
     };
 
-    // Writes to `bytes` the bytes of the rests of the four lines from
-    // `first` on, `stride` apart, `restChars` letters each, gathered in
-    // `chars`; returns whether all are letters. Each rest is read as the 16
-    // characters after its line's block, and copied over what the one before
-    // brought past its rest; the last one's are overwritten by "A", a
-    // letter, and `chars` MUST hold "A" from there to the block's end.
-    TEXT_TRANSFORM_DEMO_NEON_INLINE static bool GatherRests(
-        unsigned char* chars, unsigned char* bytes, const unsigned char* first, std::size_t stride,
-        std::size_t restChars, const uint8x16x4_t& low, const uint8x16x4_t& high) {
+    // The bytes of the last 16 letters of the four lines from `first` on,
+    // `stride` apart, `length` letters each, group g of line n in lane
+    // 4n + kGroup; `allLetters` tells whether those are all letters. The four
+    // loads are de-interleaved by look-ups as vld4q_u8 would load them one
+    // after the other.
+    TEXT_TRANSFORM_DEMO_NEON_INLINE static uint8x16x3_t EndsOfLines(
+        const unsigned char* first, std::size_t stride, std::size_t length, bool& allLetters,
+        const uint8x16x4_t& low, const uint8x16x4_t& high) {
+        static constexpr std::uint8_t kGroups[16] = {0,  4,  8,  12, 16, 20, 24, 28,
+                                                     32, 36, 40, 44, 48, 52, 56, 60};
+        uint8x16x4_t ends;
         for (std::size_t n = 0; n < kRoundLines; ++n) {
-            std::memcpy(chars + n * restChars, first + n * stride + kBlockChars, kRestReach);
+            ends.val[n] = vld1q_u8(first + n * stride + length - 16);
         }
-        std::memset(chars + kRoundLines * restChars, 'A', kRestReach);
-        const uint8x16x4_t values = CheckedValues(vld4q_u8(chars), low, high);
-        StoreBytes(bytes, values);
-        return AllInAlphabet(values);
+        const uint8x16_t groups = vld1q_u8(kGroups);
+        uint8x16x4_t chars;
+        for (int k = 0; k < 4; ++k) {
+            chars.val[k] =
+                vqtbl4q_u8(ends, vaddq_u8(groups, vdupq_n_u8(static_cast<std::uint8_t>(k))));
+        }
+        const uint8x16x4_t values = CheckedValues(chars, low, high);
+        allLetters = AllInAlphabet(values);
+        return BytesOf(values);
     }
 
     // Line `kLine` of a round whose lines start at `first`, their bytes at
-    // `out`: decodes it if its block holds letters alone, and its rest from
-    // the rests' bytes at `restBytes`, which MUST have 16 bytes before them;
-    // returns whether it did. The rest goes first, as the 16 bytes that end
-    // with the line's, and the block's bytes then overwrite the ones before
-    // the rest's.
-    template <bool kRests, std::size_t kLine>
+    // `out`: decodes it if its block holds letters alone, and its last 16
+    // letters from their bytes in `ends` (EndsOfLines); returns whether it
+    // did. The 16 bytes that end with the line's go first, and the block's
+    // bytes then overwrite the ones before the last 12.
+    template <std::size_t kLine>
     TEXT_TRANSFORM_DEMO_NEON_INLINE static bool DecodeLine(
         unsigned char* out, const unsigned char* first, std::size_t stride, std::size_t lineBytes,
-        const unsigned char* restBytes, const uint8x16x4_t& low, const uint8x16x4_t& high) {
+        const uint8x16x3_t& ends, const uint8x16x4_t& low, const uint8x16x4_t& high) {
+        // Lane 4 + 3g + b takes byte b of the line's group g, found at
+        // 16b + kGroup + g in `ends`, kGroup the line's first group there;
+        // lanes 0 to 3 any.
+        constexpr std::uint8_t kGroup = 4 * kLine;
+        static constexpr std::uint8_t kOrder[16] = {
+            kGroup,      kGroup,     kGroup,      kGroup,      kGroup,     16 + kGroup,
+            32 + kGroup, 1 + kGroup, 17 + kGroup, 33 + kGroup, 2 + kGroup, 18 + kGroup,
+            34 + kGroup, 3 + kGroup, 19 + kGroup, 35 + kGroup};
         const uint8x16x4_t values = CheckedValues(vld4q_u8(first + kLine * stride), low, high);
         if (!AllInAlphabet(values)) return false;
         unsigned char* const lineOut = out + kLine * lineBytes;
-        if (kRests) {
-            const std::size_t restLength = lineBytes - kBlockBytes;
-            std::memcpy(lineOut + lineBytes - kRestReach,
-                        restBytes + (kLine + 1) * restLength - kRestReach, kRestReach);
-        }
+        vst1q_u8(lineOut + lineBytes - 16, vqtbl3q_u8(ends, vld1q_u8(kOrder)));
         StoreBytes(lineOut, values);
         return true;
     }
 
-    // Decodes up to `rounds` rounds of four lines after the one at `at`, and
-    // moves `at` to the last one decoded. A line is decoded only where the
-    // break before it is the one learnt and it holds letters alone. A round
-    // first tests its four breaks and, with `kRests`, the lines' rests past
-    // their blocks, gathered into one block (GatherRests). Then each line's
-    // block is tested alone, and stored with its rest, so that no more than
+    // Decodes up to `rounds` rounds of four lines longer than a block after
+    // the one at `at`, and moves `at` to the last one decoded. A line is
+    // decoded only where the break before it is the one learnt and it holds
+    // letters alone. A round first tests its four breaks and the lines'
+    // last 16 letters, together a block (EndsOfLines). Then each line's
+    // block is tested alone, and stored with its end, so that no more than
     // one block is held at a time and the look-up tables stay in registers.
-    // The rounds MUST lie in the text, each line's 16 characters after its
-    // block too, and their bytes MUST fit.
-    template <bool kRests>
+    // The rounds MUST lie in the text, with the 8 characters after each
+    // line, and their bytes MUST fit.
     [[gnu::noinline]] static void FourLineRounds(LineCursor& at, std::size_t rounds,
                                                  const LineBreaks lines) {
         const uint8x16x4_t low = ValuesFrom<kVariant>(0);
@@ -559,13 +568,6 @@ struct NeonChecked {
         const std::size_t length = lines.lineLength;
         const std::size_t stride = length + lines.breakLength;
         const std::size_t lineBytes = length / 4 * 3;
-        // The rests, gathered as a block (GatherRests), and their bytes,
-        // 16 bytes in, so that the 16 bytes that end with any line's lie in
-        // the buffer; all "A" to begin with.
-        unsigned char restChars[kBlockChars + kRestReach];
-        unsigned char restBytes[kRestReach + kBlockBytes];
-        std::memset(restChars, 'A', sizeof restChars);
-        std::memset(restBytes, 'A', sizeof restBytes);
         const unsigned char* line = at.line;
         unsigned char* out = at.out;
         for (; rounds > 0; --rounds) {
@@ -577,34 +579,78 @@ struct NeonChecked {
             }
             if ((mismatch & lines.breakMask) != 0) break;
             const unsigned char* const first = line + stride;
-            if (kRests && !GatherRests(restChars, restBytes + kRestReach, first, stride,
-                                       length - kBlockChars, low, high)) {
-                break;
-            }
+            bool endsAreLetters;
+            const uint8x16x3_t ends = EndsOfLines(first, stride, length, endsAreLetters, low, high);
+            if (!endsAreLetters) break;
             // The lines one by one, each with its place a constant.
-            if (!DecodeLine<kRests, 0>(out, first, stride, lineBytes, restBytes + kRestReach, low,
-                                       high))
-                break;
-            if (!DecodeLine<kRests, 1>(out, first, stride, lineBytes, restBytes + kRestReach, low,
-                                       high)) {
+            if (!DecodeLine<0>(out, first, stride, lineBytes, ends, low, high)) break;
+            if (!DecodeLine<1>(out, first, stride, lineBytes, ends, low, high)) {
                 line += stride;
                 out += lineBytes;
                 break;
             }
-            if (!DecodeLine<kRests, 2>(out, first, stride, lineBytes, restBytes + kRestReach, low,
-                                       high)) {
+            if (!DecodeLine<2>(out, first, stride, lineBytes, ends, low, high)) {
                 line += 2 * stride;
                 out += 2 * lineBytes;
                 break;
             }
-            if (!DecodeLine<kRests, 3>(out, first, stride, lineBytes, restBytes + kRestReach, low,
-                                       high)) {
+            if (!DecodeLine<3>(out, first, stride, lineBytes, ends, low, high)) {
                 line += 3 * stride;
                 out += 3 * lineBytes;
                 break;
             }
             line += kRoundLines * stride;
             out += kRoundLines * lineBytes;
+        }
+        at.line = line;
+        at.out = out;
+    }
+
+    // Decodes the two lines, a block each, after the one at `line`, whose
+    // bytes end at `out`, if both hold letters alone and the breaks before
+    // them are the one learnt, with one test; returns whether it did. The
+    // bytes are made before the test, so that across it only they are live,
+    // not the characters and their values as well.
+    TEXT_TRANSFORM_DEMO_NEON_INLINE static bool BlockLinePair(const unsigned char* line,
+                                                              unsigned char* out,
+                                                              const LineBreaks& lines,
+                                                              const uint8x16x4_t& low,
+                                                              const uint8x16x4_t& high) {
+        const std::size_t stride = kBlockChars + lines.breakLength;
+        const unsigned char* const first = line + stride;
+        std::uint64_t breakBefore;
+        std::uint64_t breakBetween;
+        std::memcpy(&breakBefore, line + kBlockChars, sizeof breakBefore);
+        std::memcpy(&breakBetween, first + kBlockChars, sizeof breakBetween);
+        const uint8x16x4_t firstValues = CheckedValues(vld4q_u8(first), low, high);
+        const uint8x16x4_t secondValues = CheckedValues(vld4q_u8(first + stride), low, high);
+        const uint8x16x3_t firstBytes = BytesOf(firstValues);
+        const uint8x16x3_t secondBytes = BytesOf(secondValues);
+        const uint8x16_t smallest = vminq_u8(Smallest(firstValues), Smallest(secondValues));
+        const std::uint64_t mismatch =
+            ((breakBefore ^ lines.breakBytes) | (breakBetween ^ lines.breakBytes)) &
+            lines.breakMask;
+        if (!((mismatch == 0) & AllInAlphabet(smallest))) return false;
+        vst3q_u8(out, firstBytes);
+        vst3q_u8(out + kBlockBytes, secondBytes);
+        return true;
+    }
+
+    // Decodes up to `pairs` pairs of lines a block long after the one at
+    // `at` (BlockLinePair), and moves `at` to the last one decoded. Only the
+    // line is counted, which leaves registers for the look-up tables. The
+    // pairs MUST lie in the text and their bytes MUST fit.
+    [[gnu::noinline]] static void BlockLinePairs(LineCursor& at, std::size_t pairs,
+                                                 const LineBreaks lines) {
+        const uint8x16x4_t low = ValuesFrom<kVariant>(0);
+        const uint8x16x4_t high = ValuesFrom<kVariant>(64);
+        const std::size_t stride = kBlockChars + lines.breakLength;
+        const unsigned char* line = at.line;
+        unsigned char* out = at.out;
+        const unsigned char* const pairsEnd = line + pairs * 2 * stride;
+        while (line != pairsEnd && BlockLinePair(line, out, lines, low, high)) {
+            line += 2 * stride;
+            out += 2 * kBlockBytes;
         }
         at.line = line;
         at.out = out;
@@ -654,9 +700,10 @@ struct NeonChecked {
     // decoded, or a block's letters into the line after it.
     // The current line, `column` letters in, is finished first by the block
     // that ends with it, if that block starts at `at` or before: it writes
-    // the bytes of the letters before `at` again, unchanged. Then rounds of
-    // four lines (FourLineRounds), as many as lie in the text and fit, and
-    // the lines left (LastLines).
+    // the bytes of the letters before `at` again, unchanged. Then pairs of
+    // lines a block long (BlockLinePairs) or rounds of four longer ones
+    // (FourLineRounds), as many as lie in the text and fit, and the lines
+    // left (LastLines).
     [[gnu::noinline]] static void LineRounds(CheckedCursor& at, std::size_t& column,
                                              const LineBreaks& lines, const unsigned char* end) {
         const std::size_t length = lines.lineLength;
@@ -675,19 +722,19 @@ struct NeonChecked {
             }
         }
         LineCursor to{lineStart, lineOut + lineBytes};
-        // Each line read to its 16 characters after its block, the breaks
-        // 8 characters long.
+        // Each line read no further than 16 characters after its block, the
+        // breaks 8 characters long.
         const std::size_t reach = kBlockChars + kRestReach;
         const auto left = static_cast<std::size_t>(end - lineStart);
         const std::size_t byChars =
             left < reach ? 0 : (left - reach) / (length + lines.breakLength);
         const std::size_t byRoom =
             (at.room - static_cast<std::size_t>(to.out - at.out)) / lineBytes;
-        const std::size_t rounds = std::min(byChars, byRoom) / kRoundLines;
+        const std::size_t wholeLines = std::min(byChars, byRoom);
         if (length == kBlockChars) {
-            FourLineRounds<false>(to, rounds, lines);
+            BlockLinePairs(to, wholeLines / 2, lines);
         } else {
-            FourLineRounds<true>(to, rounds, lines);
+            FourLineRounds(to, wholeLines / kRoundLines, lines);
         }
         // LastLines's first test, before the call.
         const std::size_t roomLeft = at.room - static_cast<std::size_t>(to.out - at.out);

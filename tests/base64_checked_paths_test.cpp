@@ -37,6 +37,7 @@ constexpr unsigned char kJunk = 0x5A;
 constexpr std::size_t kGuardLength = 32;
 
 const std::vector<CheckedPath> kPaths = CheckedPathsThatRun();
+const std::vector<CheckedPath> kContinuedPaths = ContinuedPathsThatRun();
 
 // Every combination of the options that decoding tells apart, the modes of
 // coreutils' base64 -d in one alphabet each: they share the alphabet's code
@@ -134,11 +135,13 @@ std::string Summary(const Outcome& outcome) {
            " written";
 }
 
-// Every path decodes `text` into `capacity` bytes as the scalar one does.
+// Every one of `paths` decodes `text` into `capacity` bytes as the first,
+// the scalar one, does.
 void ExpectDecodersAgree(const std::string& text, std::size_t capacity,
-                         const Base64Options& options) {
-    const Outcome expected = Decoded(kPaths.front(), text, capacity, options);
-    for (auto path = kPaths.begin() + 1; path != kPaths.end(); ++path) {
+                         const Base64Options& options,
+                         const std::vector<CheckedPath>& paths = kPaths) {
+    const Outcome expected = Decoded(paths.front(), text, capacity, options);
+    for (auto path = paths.begin() + 1; path != paths.end(); ++path) {
         const Outcome outcome = Decoded(*path, text, capacity, options);
         EXPECT_TRUE(outcome == expected)
             << path->name << ", " << Describe(options) << ", " << text.size()
@@ -148,11 +151,12 @@ void ExpectDecodersAgree(const std::string& text, std::size_t capacity,
 }
 
 // With room enough, one byte short of the bytes decoded, and no room.
-void ExpectDecodersAgreeAtEveryRoom(const std::string& text, const Base64Options& options) {
+void ExpectDecodersAgreeAtEveryRoom(const std::string& text, const Base64Options& options,
+                                    const std::vector<CheckedPath>& paths = kPaths) {
     const std::size_t room = ttd::Base64DecodedLengthMax(text.size());
-    const std::size_t needed = Decoded(kPaths.front(), text, room, options).result.written;
+    const std::size_t needed = Decoded(paths.front(), text, room, options).result.written;
     for (std::size_t capacity : {room, needed, needed > 0 ? needed - 1 : 0, needed / 2}) {
-        ExpectDecodersAgree(text, capacity, options);
+        ExpectDecodersAgree(text, capacity, options, paths);
     }
 }
 
@@ -618,6 +622,25 @@ void ExpectDecodersStayWithin(const std::string& text, const Base64Options& opti
                 path.decode(dest.bytes(), capacity, reinterpret_cast<const char*>(src.bytes()),
                             text.size(), options);
             EXPECT_LE(result.written, capacity) << path.name;
+        }
+    }
+}
+
+// A text that later input continues ends anywhere: inside a group, after a
+// short or padded one, inside a line or its break, after a stray character.
+TEST_F(Base64CheckedPathsTest, ContinuedDecodersAgreeOnTextCutAnywhere) {
+    for (const Base64Options& options : kOptionSets) {
+        for (const std::string& lineBreak : {std::string("\n"), std::string("\r\n")}) {
+            const std::string bytes = RandomBytes(random_, 301);
+            const std::string text = Wrapped(TextOf(bytes, options), 76, lineBreak) +
+                                     TextOf(bytes.substr(0, 4), options) + "QQ=";
+            for (std::size_t length = 0; length <= text.size(); ++length) {
+                ExpectDecodersAgreeAtEveryRoom(text.substr(0, length), options, kContinuedPaths);
+                std::string changed = text.substr(0, length);
+                if (length > 0) changed[length / 2] = "=@\nA"[length % 4];
+                ExpectDecodersAgreeAtEveryRoom(changed, options, kContinuedPaths);
+            }
+            if (HasFailure()) return;
         }
     }
 }

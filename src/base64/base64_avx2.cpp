@@ -1132,8 +1132,8 @@ struct Avx2Checked {
 template <Base64Variant kVariant>
 TEXT_TRANSFORM_DEMO_AVX2 Base64DecodeResult DecodeChecked(unsigned char* dest,
                                                           std::size_t destCapacity, const char* src,
-                                                          std::size_t srcLen,
-                                                          Base64Options options) {
+                                                          std::size_t srcLen, Base64Options options,
+                                                          Base64TextEnd end) {
     const auto* text = reinterpret_cast<const unsigned char*>(src);
     CheckedCursor at{text, dest, srcLen, destCapacity};
     // The rounds leave at least the text's last character, so that the tail
@@ -1143,15 +1143,16 @@ TEXT_TRANSFORM_DEMO_AVX2 Base64DecodeResult DecodeChecked(unsigned char* dest,
     const std::size_t done = rounds > 0 ? DecodeCheckedRounds<kVariant>(at.out, at.in, rounds) : 0;
     at.Advance(kCheckedRoundGroups * done);
     if (done < rounds && options.mode != Base64DecodeMode::kStrict) {
-        return DecodeForgivingRest<Avx2Checked<kVariant>>(at, text, dest, options);
+        return DecodeForgivingRest<Avx2Checked<kVariant>>(at, text, dest, options, end);
     }
     if (done == rounds) DecodeCleanTail<kVariant>(at, srcLen);
-    const std::size_t end = Base64DecodeUsualEnd(at.out, at.room, at.in, at.chars, options);
-    if (end != static_cast<std::size_t>(-1)) {
-        return {Base64Status::kOk, srcLen, static_cast<std::size_t>(at.out - dest) + end};
+    const std::size_t usualEnd =
+        Base64DecodeUsualEnd(at.out, at.room, at.in, at.chars, options, end);
+    if (usualEnd != static_cast<std::size_t>(-1)) {
+        return {Base64Status::kOk, srcLen, static_cast<std::size_t>(at.out - dest) + usualEnd};
     }
     // The rest starts on a group.
-    return DecodeRestByScalarCode(at, text, dest, options);
+    return DecodeRestByScalarCode(at, text, dest, options, end);
 }
 
 // A text of at most two blocks and its last group, from kAvx2DecodeMinGroups
@@ -1165,7 +1166,8 @@ template <Base64Variant kVariant>
 TEXT_TRANSFORM_DEMO_AVX2 Base64DecodeResult DecodeShortText(unsigned char* dest,
                                                             std::size_t destCapacity,
                                                             const char* src, std::size_t srcLen,
-                                                            Base64Options options) {
+                                                            Base64Options options,
+                                                            Base64TextEnd end) {
     const auto* text = reinterpret_cast<const unsigned char*>(src);
     const std::size_t groups = (srcLen - 1) / 4;  // before the last one
     const std::size_t written = 3 * groups;
@@ -1179,15 +1181,15 @@ TEXT_TRANSFORM_DEMO_AVX2 Base64DecodeResult DecodeShortText(unsigned char* dest,
         if (NoneMarked(marks)) {
             StoreBytesExactly<kVariant>(dest, first);
             if (back > 0) StoreBytesExactly<kVariant>(dest + 3 * back, second);
-            const std::size_t end =
+            const std::size_t usualEnd =
                 Base64DecodeUsualEnd(dest + written, destCapacity - written, text + 4 * groups,
-                                     srcLen - 4 * groups, options);
-            if (end != static_cast<std::size_t>(-1)) {
-                return {Base64Status::kOk, srcLen, written + end};
+                                     srcLen - 4 * groups, options, end);
+            if (usualEnd != static_cast<std::size_t>(-1)) {
+                return {Base64Status::kOk, srcLen, written + usualEnd};
             }
         }
     }
-    return Base64DecodeToScalar(dest, destCapacity, src, srcLen, options);
+    return DecodeByScalarCode(dest, destCapacity, text, srcLen, options, end);
 }
 
 }  // namespace
@@ -1257,23 +1259,40 @@ TEXT_TRANSFORM_DEMO_AVX2 char* Base64DecodeAvx2(char* dest, const char* src, int
     return dest;
 }
 
-TEXT_TRANSFORM_DEMO_AVX2 Base64DecodeResult Base64DecodeToAvx2(unsigned char* dest,
-                                                               std::size_t destCapacity,
-                                                               const char* src, std::size_t srcLen,
-                                                               Base64Options options) noexcept {
+// The checked decoder on this path, for a text that ends as `end` says.
+TEXT_TRANSFORM_DEMO_AVX2 static Base64DecodeResult DecodeAvx2(unsigned char* dest,
+                                                              std::size_t destCapacity,
+                                                              const char* src, std::size_t srcLen,
+                                                              Base64Options options,
+                                                              Base64TextEnd end) {
     if (srcLen < std::size_t{4} * kAvx2DecodeMinGroups) {
-        return Base64DecodeToScalar(dest, destCapacity, src, srcLen, options);
+        return DecodeByScalarCode(dest, destCapacity, reinterpret_cast<const unsigned char*>(src),
+                                  srcLen, options, end);
     }
     const bool url = options.variant == Base64Variant::kUrl;
     // Texts of up to two blocks go to DecodeShortText.
     if (srcLen > std::size_t{2} * kAvx2DecodeBlockChars) {
-        return url ? DecodeChecked<Base64Variant::kUrl>(dest, destCapacity, src, srcLen, options)
+        return url ? DecodeChecked<Base64Variant::kUrl>(dest, destCapacity, src, srcLen, options,
+                                                        end)
                    : DecodeChecked<Base64Variant::kStandard>(dest, destCapacity, src, srcLen,
-                                                             options);
+                                                             options, end);
     }
-    return url ? DecodeShortText<Base64Variant::kUrl>(dest, destCapacity, src, srcLen, options)
-               : DecodeShortText<Base64Variant::kStandard>(dest, destCapacity, src, srcLen,
-                                                           options);
+    return url ? DecodeShortText<Base64Variant::kUrl>(dest, destCapacity, src, srcLen, options, end)
+               : DecodeShortText<Base64Variant::kStandard>(dest, destCapacity, src, srcLen, options,
+                                                           end);
+}
+
+TEXT_TRANSFORM_DEMO_AVX2 Base64DecodeResult Base64DecodeToAvx2(unsigned char* dest,
+                                                               std::size_t destCapacity,
+                                                               const char* src, std::size_t srcLen,
+                                                               Base64Options options) noexcept {
+    return DecodeAvx2(dest, destCapacity, src, srcLen, options, Base64TextEnd::kEnds);
+}
+
+TEXT_TRANSFORM_DEMO_AVX2 Base64DecodeResult
+Base64DecodeContinuedAvx2(unsigned char* dest, std::size_t destCapacity, const char* src,
+                          std::size_t srcLen, Base64Options options) noexcept {
+    return DecodeAvx2(dest, destCapacity, src, srcLen, options, Base64TextEnd::kContinues);
 }
 
 }  // namespace text_transform_demo

@@ -320,6 +320,7 @@ struct Decoding {
     Base64DecodeMode mode;
     bool padding;
     std::uint8_t lastSkipped;  // LastSkippedMark(mode)
+    bool continues;            // later input continues the text
 
     Base64DecodeResult Stop(Base64Status status, std::size_t position) const {
         return {status, position, written};
@@ -458,6 +459,12 @@ bool IsValidShortLastGroup(const Decoding& d, const Group& group, Base64DecodeRe
     return true;
 }
 
+// Whether a continued text's later input leaves `group` as it is: it is
+// complete, and a group ended by padding may be followed by others.
+bool IsSettledInText(const Decoding& d, const Group& group) {
+    return group.Complete() && (group.pads == 0 || d.GroupsFollowPadding());
+}
+
 // Decodes the group at `d.at` character by character: padding, what the mode
 // skips, the text's end, errors and a group that does not fit all come here.
 // Returns false, with the result in `result`, where decoding ends.
@@ -466,6 +473,10 @@ bool CheckedGroup(Decoding& d, Base64DecodeResult& result) {
     if (!ReadGroup(d, group, result)) return false;
     if (group.characters == 0) {  // only what the mode skips was left
         result = d.Stop(Base64Status::kOk, d.length);
+        return false;
+    }
+    if (d.continues && !IsSettledInText(d, group)) {
+        result = d.Stop(Base64Status::kOk, group.first);
         return false;
     }
     if (!group.Complete() && !IsValidShortLastGroup(d, group, result)) return false;
@@ -513,18 +524,20 @@ constexpr std::size_t kNotUsual = static_cast<std::size_t>(-1);
 
 // The usual end of a valid text, the `left` characters at `in`, taken
 // without the careful rules: nothing, or a last group of letters, with its
-// padding where the text has it, that fits in `room`. Returns how many bytes
-// it wrote to `out`, or kNotUsual, having written nothing, for anything else,
-// which is left to CheckedGroup.
+// padding where the text has it, that fits in `room`; of a text that later
+// input `continues`, nothing or a last group of four letters. Returns how
+// many bytes it wrote to `out`, or kNotUsual, having written nothing, for
+// anything else, which is left to CheckedGroup.
 [[gnu::always_inline]] inline std::size_t DecodeUsualEnd(const GroupTables& tables,
                                                          const unsigned char* in, std::size_t left,
                                                          const std::uint8_t* endBytes,
-                                                         unsigned char* out, std::size_t room) {
+                                                         unsigned char* out, std::size_t room,
+                                                         bool continues) {
     if (left == 0) return 0;
-    if (left == 1 || left > 4) return kNotUsual;
+    if (left == 1 || left > 4 || (continues && left != 4)) return kNotUsual;
     const std::uint32_t bits = LastGroupBits(tables, in, left);
     const std::size_t bytes = UsualEndBytes(bits, endBytes);
-    if (bytes == 0 || room < bytes) return kNotUsual;
+    if (bytes == 0 || room < bytes || (continues && bytes != 3)) return kNotUsual;
     StoreGroupBytes(bits, bytes, out);
     return bytes;
 }
@@ -539,14 +552,14 @@ inline bool DecodeFastParts(Decoding& d, Base64DecodeResult& result) {
     d.at = static_cast<std::size_t>(in - d.text);
     d.written = static_cast<std::size_t>(out - d.dest);
     const std::size_t bytes = DecodeUsualEnd(*d.groupTables, in, d.length - d.at, d.endBytes, out,
-                                             d.capacity - d.written);
+                                             d.capacity - d.written, d.continues);
     if (bytes == kNotUsual) return false;
     result = {Base64Status::kOk, d.length, d.written + bytes};
     return true;
 }
 
 Decoding DecodingOf(unsigned char* dest, std::size_t destCapacity, const char* src,
-                    std::size_t srcLen, const DecodeTables& tables) {
+                    std::size_t srcLen, const DecodeTables& tables, Base64TextEnd end) {
     return {reinterpret_cast<const unsigned char*>(src),
             srcLen,
             0,
@@ -558,7 +571,8 @@ Decoding DecodingOf(unsigned char* dest, std::size_t destCapacity, const char* s
             tables.endBytes,
             tables.mode,
             tables.padding,
-            tables.lastSkipped};
+            tables.lastSkipped,
+            end == Base64TextEnd::kContinues};
 }
 
 // The whole text, from its first group: one group by the careful rules,
@@ -567,8 +581,9 @@ Decoding DecodingOf(unsigned char* dest, std::size_t destCapacity, const char* s
 // written again here unchanged.
 [[gnu::noinline]] Base64DecodeResult DecodeCarefully(unsigned char* dest, std::size_t destCapacity,
                                                      const char* src, std::size_t srcLen,
-                                                     const DecodeTables& tables) {
-    Decoding d = DecodingOf(dest, destCapacity, src, srcLen, tables);
+                                                     const DecodeTables& tables,
+                                                     Base64TextEnd end = Base64TextEnd::kEnds) {
+    Decoding d = DecodingOf(dest, destCapacity, src, srcLen, tables, end);
     Base64DecodeResult result{};
     while (CheckedGroup(d, result) && !DecodeFastParts(d, result)) {
     }
@@ -725,10 +740,19 @@ Base64DecodeResult Base64DecodeToScalar(unsigned char* dest, std::size_t destCap
     return DecodeUsualText(dest, destCapacity, src, srcLen, DecodeTablesFor(options));
 }
 
+Base64DecodeResult Base64DecodeContinuedScalar(unsigned char* dest, std::size_t destCapacity,
+                                               const char* src, std::size_t srcLen,
+                                               Base64Options options) noexcept {
+    return DecodeCarefully(dest, destCapacity, src, srcLen, DecodeTablesFor(options),
+                           Base64TextEnd::kContinues);
+}
+
 std::size_t Base64DecodeUsualEnd(unsigned char* out, std::size_t room, const unsigned char* in,
-                                 std::size_t left, Base64Options options) noexcept {
+                                 std::size_t left, Base64Options options,
+                                 Base64TextEnd end) noexcept {
     const DecodeTables& tables = DecodeTablesFor(options);
-    return DecodeUsualEnd(tables.groups, in, left, tables.endBytes, out, room);
+    return DecodeUsualEnd(tables.groups, in, left, tables.endBytes, out, room,
+                          end == Base64TextEnd::kContinues);
 }
 
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX512
@@ -801,6 +825,26 @@ Base64DecodeResult Base64DecodeTo(void* dest, std::size_t destCapacity, const vo
     }
 #endif
     return DecodeUsualText(bytes, destCapacity, src, srcLen, DecodeTablesFor(options));
+}
+
+// The AVX2 path takes every mode, so an AVX-512 CPU takes it too; the
+// scalar code takes texts too short for a block and every text elsewhere.
+Base64DecodeResult Base64DecodeContinued(void* dest, std::size_t destCapacity, const void* text,
+                                         std::size_t srcLen, Base64Options options) noexcept {
+    auto* bytes = static_cast<unsigned char*>(dest);
+    const auto* src = static_cast<const char*>(text);
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
+    static const bool avx2 = Base64PublicPath() != Base64Path::kScalar;
+    if (avx2 && srcLen >= std::size_t{4} * kAvx2DecodeMinGroups) {
+        return Base64DecodeContinuedAvx2(bytes, destCapacity, src, srcLen, options);
+    }
+#endif
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_NEON
+    if (srcLen > std::size_t{kNeonDecodeBlockChars}) {
+        return Base64DecodeContinuedNeon(bytes, destCapacity, src, srcLen, options);
+    }
+#endif
+    return Base64DecodeContinuedScalar(bytes, destCapacity, src, srcLen, options);
 }
 
 }  // namespace text_transform_demo

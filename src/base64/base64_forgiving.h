@@ -100,12 +100,22 @@ inline LineBreaks LineBreaksOf(std::size_t lineLength, const unsigned char* line
     return lines;
 }
 
+// The scalar code's decoder of a text that ends as `end` says.
+inline Base64DecodeResult DecodeByScalarCode(unsigned char* dest, std::size_t capacity,
+                                             const unsigned char* in, std::size_t chars,
+                                             Base64Options options, Base64TextEnd end) {
+    const char* const src = reinterpret_cast<const char*>(in);
+    return end == Base64TextEnd::kContinues
+               ? Base64DecodeContinuedScalar(dest, capacity, src, chars, options)
+               : Base64DecodeToScalar(dest, capacity, src, chars, options);
+}
+
 // Decodes the text from `at`, where a group starts, to its end by the scalar
 // code, as if that had decoded the text before `at` itself.
 inline Base64DecodeResult DecodeRestByScalarCode(const CheckedCursor& at, const unsigned char* text,
-                                                 const unsigned char* dest, Base64Options options) {
-    Base64DecodeResult rest = Base64DecodeToScalar(
-        at.out, at.room, reinterpret_cast<const char*>(at.in), at.chars, options);
+                                                 const unsigned char* dest, Base64Options options,
+                                                 Base64TextEnd end = Base64TextEnd::kEnds) {
+    Base64DecodeResult rest = DecodeByScalarCode(at.out, at.room, at.in, at.chars, options, end);
     rest.position += static_cast<std::size_t>(at.in - text);
     rest.written += static_cast<std::size_t>(at.out - dest);
     return rest;
@@ -135,11 +145,11 @@ inline bool HasBreakAt(const unsigned char* in, std::size_t chars, const LineBre
 // reported, stays the text's end.
 inline Base64DecodeResult DecodeLastLine(CheckedCursor at, const unsigned char* text,
                                          const unsigned char* dest, Base64Options options,
-                                         const LineBreaks& lines) {
+                                         const LineBreaks& lines, Base64TextEnd end) {
     if (HasBreakAt(at.in, at.chars, lines, false)) at.Skip(lines.breakLength);
     const std::size_t after = HasBreakAt(at.in, at.chars, lines, true) ? lines.breakLength : 0;
     at.chars -= after;
-    Base64DecodeResult rest = DecodeRestByScalarCode(at, text, dest, options);
+    Base64DecodeResult rest = DecodeRestByScalarCode(at, text, dest, options, end);
     if (rest.position == static_cast<std::size_t>(at.in - text) + at.chars) rest.position += after;
     return rest;
 }
@@ -158,7 +168,8 @@ inline Base64DecodeResult DecodeLastLine(CheckedCursor at, const unsigned char* 
 //   Kernel::Blocks(at): decodes blocks of alphabet characters while they fit.
 template <typename Kernel>
 Base64DecodeResult DecodeForgivingRest(CheckedCursor at, const unsigned char* text,
-                                       const unsigned char* dest, Base64Options options) {
+                                       const unsigned char* dest, Base64Options options,
+                                       Base64TextEnd textEnd = Base64TextEnd::kEnds) {
     const unsigned char* const end = at.in + at.chars;
     // Where the current line starts; the vector path has seen no break yet.
     const unsigned char* lineStart = text;
@@ -185,9 +196,8 @@ Base64DecodeResult DecodeForgivingRest(CheckedCursor at, const unsigned char* te
                 // The scalar code decodes up to a round's bytes and stops
                 // before the group that does not fit, which is where the
                 // vector path goes on; anything else ends the text.
-                const Base64DecodeResult part =
-                    Base64DecodeToScalar(at.out, Kernel::kRoundBytes,
-                                         reinterpret_cast<const char*>(at.in), at.chars, options);
+                const Base64DecodeResult part = DecodeByScalarCode(
+                    at.out, Kernel::kRoundBytes, at.in, at.chars, options, textEnd);
                 if (part.status != Base64Status::kOutputTooSmall ||
                     at.room == Kernel::kRoundBytes) {
                     return {part.status, part.position + static_cast<std::size_t>(at.in - text),
@@ -207,7 +217,7 @@ Base64DecodeResult DecodeForgivingRest(CheckedCursor at, const unsigned char* te
         if (done == rounds) break;
     }
     Kernel::Blocks(at);
-    return DecodeLastLine(at, text, dest, options, learntLines);
+    return DecodeLastLine(at, text, dest, options, learntLines, textEnd);
 }
 
 }  // namespace text_transform_demo

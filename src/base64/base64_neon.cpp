@@ -830,7 +830,7 @@ struct NeonChecked {
 // hands the rest to the driver of wrapped text.
 template <Base64Variant kVariant>
 Base64DecodeResult DecodeChecked(unsigned char* dest, std::size_t destCapacity, const char* src,
-                                 std::size_t srcLen, Base64Options options) {
+                                 std::size_t srcLen, Base64Options options, Base64TextEnd end) {
     const auto* text = reinterpret_cast<const unsigned char*>(src);
     CheckedCursor at{text, dest, srcLen, destCapacity};
     // The rounds stop before the last group, which may hold padding.
@@ -838,11 +838,25 @@ Base64DecodeResult DecodeChecked(unsigned char* dest, std::size_t destCapacity, 
     const std::size_t done = DecodeCheckedRounds<kVariant>(at.out, at.in, rounds);
     at.Advance(kBlockGroups * done);
     if (done < rounds && options.mode != Base64DecodeMode::kStrict) {
-        return DecodeForgivingRest<NeonChecked<kVariant>>(at, text, dest, options);
+        return DecodeForgivingRest<NeonChecked<kVariant>>(at, text, dest, options, end);
     }
     if (done == rounds) DecodeCleanTail<kVariant>(at, srcLen);
     // The rest starts on a group.
-    return DecodeRestByScalarCode(at, text, dest, options);
+    return DecodeRestByScalarCode(at, text, dest, options, end);
+}
+
+// The checked decoder on this path, for a text that ends as `end` says.
+Base64DecodeResult DecodeNeon(unsigned char* dest, std::size_t destCapacity, const char* src,
+                              std::size_t srcLen, Base64Options options, Base64TextEnd end) {
+    // A block must come before the text's last group.
+    if (srcLen <= std::size_t{kNeonDecodeBlockChars}) {
+        return DecodeByScalarCode(dest, destCapacity, reinterpret_cast<const unsigned char*>(src),
+                                  srcLen, options, end);
+    }
+    return options.variant == Base64Variant::kUrl
+               ? DecodeChecked<Base64Variant::kUrl>(dest, destCapacity, src, srcLen, options, end)
+               : DecodeChecked<Base64Variant::kStandard>(dest, destCapacity, src, srcLen, options,
+                                                         end);
 }
 
 }  // namespace
@@ -907,13 +921,13 @@ char* Base64DecodeNeon(char* dest, const char* src, int srcLen) {
 Base64DecodeResult Base64DecodeToNeon(unsigned char* dest, std::size_t destCapacity,
                                       const char* src, std::size_t srcLen,
                                       Base64Options options) noexcept {
-    // A block must come before the text's last group.
-    if (srcLen <= std::size_t{kNeonDecodeBlockChars}) {
-        return Base64DecodeToScalar(dest, destCapacity, src, srcLen, options);
-    }
-    return options.variant == Base64Variant::kUrl
-               ? DecodeChecked<Base64Variant::kUrl>(dest, destCapacity, src, srcLen, options)
-               : DecodeChecked<Base64Variant::kStandard>(dest, destCapacity, src, srcLen, options);
+    return DecodeNeon(dest, destCapacity, src, srcLen, options, Base64TextEnd::kEnds);
+}
+
+Base64DecodeResult Base64DecodeContinuedNeon(unsigned char* dest, std::size_t destCapacity,
+                                             const char* src, std::size_t srcLen,
+                                             Base64Options options) noexcept {
+    return DecodeNeon(dest, destCapacity, src, srcLen, options, Base64TextEnd::kContinues);
 }
 
 }  // namespace text_transform_demo

@@ -28,6 +28,15 @@ namespace text_transform_demo {
 
 enum class Base64Path { kScalar, kAvx2, kNeon, kAvx512Vbmi };
 
+// Whether a text given to the checked decoder is the whole text, or its part
+// that later input continues. A continued text decodes its whole groups and
+// stops before the characters that only later input can settle: a group
+// that its end cuts short and, where no group may follow padding (strict and
+// forgiving mode), a group ended by padding. It then reports kOk with
+// `position` where those characters start, and none of their bytes
+// written; its errors are the whole text's.
+enum class Base64TextEnd { kEnds, kContinues };
+
 // The path that Base64Encode and Base64Decode take in this process: where
 // the x86-64 paths are built, kAvx512Vbmi if the CPU has what that path
 // needs, else kAvx2 if it has AVX2; kNeon where the NEON path is built;
@@ -148,6 +157,13 @@ std::size_t Base64EncodeToScalar(char* dest, const unsigned char* src, std::size
 Base64DecodeResult Base64DecodeToScalar(unsigned char* dest, std::size_t destCapacity,
                                         const char* src, std::size_t srcLen,
                                         Base64Options options) noexcept;
+Base64DecodeResult Base64DecodeContinuedScalar(unsigned char* dest, std::size_t destCapacity,
+                                               const char* src, std::size_t srcLen,
+                                               Base64Options options) noexcept;
+// Base64DecodeTo on a text that later input continues, on the fastest path
+// that handles one: never the AVX-512 path.
+Base64DecodeResult Base64DecodeContinued(void* dest, std::size_t destCapacity, const void* text,
+                                         std::size_t srcLen, Base64Options options) noexcept;
 
 // The scalar steps of text in lines, where a vector path's blocks stop:
 // writes the text of the `srcLen` bytes at `src` (a whole number of groups
@@ -164,9 +180,11 @@ void Base64EncodeLinesScalar(char* dest, const unsigned char* src, std::size_t s
 // unused bits are zero where they must be and whose bytes fit in `room`.
 // Writes those bytes to `out` and returns how many; for anything else
 // returns SIZE_MAX, having written nothing, and Base64DecodeToScalar must
-// decode the `left` characters at `in`.
+// decode the `left` characters at `in`. A continued text's usual end is
+// nothing, or a group of four alphabet characters.
 std::size_t Base64DecodeUsualEnd(unsigned char* out, std::size_t room, const unsigned char* in,
-                                 std::size_t left, Base64Options options) noexcept;
+                                 std::size_t left, Base64Options options,
+                                 Base64TextEnd end = Base64TextEnd::kEnds) noexcept;
 
 // The text's last group, by the same formulas, with its pad test: writes its
 // three bytes, those that its pad characters drop as zero bytes, and a
@@ -225,6 +243,9 @@ std::size_t Base64EncodeToAvx2(char* dest, const unsigned char* src, std::size_t
 Base64DecodeResult Base64DecodeToAvx2(unsigned char* dest, std::size_t destCapacity,
                                       const char* src, std::size_t srcLen,
                                       Base64Options options) noexcept;
+Base64DecodeResult Base64DecodeContinuedAvx2(unsigned char* dest, std::size_t destCapacity,
+                                             const char* src, std::size_t srcLen,
+                                             Base64Options options) noexcept;
 
 #endif
 
@@ -296,6 +317,9 @@ std::size_t Base64EncodeToNeon(char* dest, const unsigned char* src, std::size_t
 Base64DecodeResult Base64DecodeToNeon(unsigned char* dest, std::size_t destCapacity,
                                       const char* src, std::size_t srcLen,
                                       Base64Options options) noexcept;
+Base64DecodeResult Base64DecodeContinuedNeon(unsigned char* dest, std::size_t destCapacity,
+                                             const char* src, std::size_t srcLen,
+                                             Base64Options options) noexcept;
 
 #endif
 

@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: MIT
 // The streams, a layer over the one-shot calls: whole groups (and lines) go
-// from the caller's input straight to Base64EncodeTo and Base64DecodeTo and
-// into the caller's destination; only a group that straddles two pieces, or
-// that does not fit, passes through the few bytes of the state.
+// from the caller's input straight to Base64EncodeTo and the checked
+// decoder and into the caller's destination; only a group that straddles two
+// pieces, or that does not fit, passes through the few bytes of the state.
 //
-// The decoder relies on what Base64DecodeTo guarantees in every mode: an
+// The decoder hands each piece to the checked decoder as a text that later
+// input continues: that decodes the piece's whole groups and reports where
+// the characters that only later input settles start (a group the piece
+// cuts short, and, where a group ended by padding may end the text only, in
+// strict and forgiving mode, such a group); those go through the state. An
 // error's position is the first character at which the text can no longer
-// become valid, so an error inside a run of whole groups is the whole text's
-// error; and every group is four characters besides those the mode skips,
-// the text's last one aside, so a run that ends after a multiple of four such
-// characters ends at a group boundary, from which the rest of the text
-// decodes as a text of its own. Where a group ended by padding may end the
-// text only (strict and forgiving mode), that group stays in the state until
-// the text ends or what follows it stops decoding.
+// become valid, so an error in a piece is the whole text's error. A group
+// ended by padding that may end the text only stays in the state until the
+// text ends or what follows it stops decoding.
 
 #include "base64_stream.h"
 
@@ -375,38 +375,6 @@ bool FeedGroup(DecoderState& s, Piece& p) {
     return true;
 }
 
-// Where the characters that later ones settle begin in the `length` at
-// `text`, which start at a group boundary: after the last multiple of four
-// characters that the mode does not skip.
-std::size_t HeldFrom(const Base64Options& options, const unsigned char* text, std::size_t length) {
-    std::size_t held = UnskippedIn(options, text, length) % kGroupChars;
-    std::size_t cut = length;
-    while (held > 0) {
-        --cut;
-        if (!Skipped(options, text[cut])) --held;
-    }
-    return cut;
-}
-
-// Where no group may follow padding and the whole groups decoded from
-// `p.at` up to `end` end with it, keeps that group: what follows it stops
-// decoding.
-void KeepPaddedEnd(DecoderState& s, const Piece& p, std::size_t end) {
-    const unsigned char* text = p.text + p.at;
-    std::size_t at = end;
-    while (at > 0 && Skipped(s.options, text[at - 1])) --at;
-    if (GroupsFollowPadding(s.options) || at == 0 || text[at - 1] != '=') return;
-    for (std::size_t kept = kGroupChars; kept > 0;) {
-        --at;
-        if (Skipped(s.options, text[at])) continue;
-        --kept;
-        s.carry[kept] = text[at];
-        s.carryPositions[kept] = p.start + p.at + at;
-    }
-    s.carrySize = kGroupChars;
-    s.afterPadding = true;
-}
-
 void StopInWholeGroups(DecoderState& s, const Piece& p, Base64Status status, std::size_t at) {
     const unsigned char* text = p.text + p.at;
     std::size_t leading = UnskippedIn(s.options, text, at) % kGroupChars;
@@ -419,89 +387,21 @@ void StopInWholeGroups(DecoderState& s, const Piece& p, Base64Status status, std
     Stop(s, p, status, p.start + p.at + at, letters, leading);
 }
 
-// Where a text that decodes whole ends with a whole group, and one that ends
-// inside a group has only the bytes of the groups before it written: the
-// modes in which a first decoding may run to the piece's end.
-bool MayDecodeToTheEnd(const Base64Options& options) { return GroupsFollowPadding(options); }
-
-constexpr std::size_t kProbeFrom = 1024;
-
-void Measure(DecoderState& s, std::size_t characters, std::size_t skipped) {
-    if (characters > 0) {
-        s.skippedPer64Ki = static_cast<std::uint32_t>(static_cast<std::uint64_t>(skipped) * 65536 /
-                                                      static_cast<std::uint64_t>(characters));
-    }
-}
-
-// A capacity a little short of the bytes the `length` characters are
-// expected to give, so that decoding stops at a group near their end and
-// only the characters after it need counting; 0 where that is not worth it.
-std::size_t ProbeCapacity(const DecoderState& s, std::size_t length, std::size_t room) {
-    if (!MayDecodeToTheEnd(s.options) || length < kProbeFrom) return 0;
-    const std::size_t skipped =
-        static_cast<std::size_t>(static_cast<std::uint64_t>(length) * s.skippedPer64Ki / 65536);
-    const std::size_t margin = length / 32 + 64;
-    if (skipped + margin >= length) return 0;
-    const std::size_t bytes = (length - skipped - margin) / kGroupChars * kGroupBytes;
-    return Smaller(bytes, room / kGroupBytes * kGroupBytes);
-}
-
-// Decodes the groups of the piece from `p.at` on with no more room than the
-// probe capacity. Returns false where decoding stopped; on a group that did
-// not fit, `p.at` is at it, and otherwise the piece is settled but for the
-// characters of an unfinished last group, from `p.at` on.
-bool ProbeWholeGroups(DecoderState& s, Piece& p, std::size_t capacity) {
-    const unsigned char* text = p.text + p.at;
-    const std::size_t length = p.length - p.at;
-    const Base64DecodeResult result =
-        Base64DecodeTo(p.dest + p.written, capacity, text, length, s.options);
-    p.written += result.written;
-    switch (result.status) {
-        case Base64Status::kOutputTooSmall: {
-            const std::size_t unskipped = result.written / kGroupBytes * kGroupChars;
-            Measure(s, result.position, result.position - Smaller(unskipped, result.position));
-            p.at += result.position;
-            return true;
-        }
-        case Base64Status::kOk:
-            p.at = p.length;
-            return true;
-        case Base64Status::kInvalidLength:
-            if (result.position == length) {
-                p.at += HeldFrom(s.options, text, length);
-                return true;
-            }
-            break;
-        default:
-            break;
-    }
-    StopInWholeGroups(s, p, result.status, result.position);
-    return false;
-}
-
-// Decodes the whole groups from `p.at` on straight into the destination.
-// Returns false where decoding stopped.
+// Decodes the whole groups from `p.at` on straight into the destination, up
+// to the characters that only later input settles, which stay for
+// FeedGroup. Returns false where decoding stopped.
 bool DecodeWholeGroups(DecoderState& s, Piece& p) {
-    const std::size_t probe = ProbeCapacity(s, p.length - p.at, p.Room());
-    if (probe >= kGroupBytes && !ProbeWholeGroups(s, p, probe)) return false;
-    if (p.at == p.length || OutPending(s) || p.Room() < kGroupBytes) return true;
-    const unsigned char* text = p.text + p.at;
-    const std::size_t cut = HeldFrom(s.options, text, p.length - p.at);
-    if (cut == 0) return FeedGroup(s, p);
-    const Base64DecodeResult result =
-        Base64DecodeTo(p.dest + p.written, p.Room(), text, cut, s.options);
+    const Base64DecodeResult result = Base64DecodeContinued(
+        p.dest + p.written, p.Room(), p.text + p.at, p.length - p.at, s.options);
     p.written += result.written;
-    if (result.status == Base64Status::kOk) {
-        KeepPaddedEnd(s, p, cut);
-        p.at += cut;
-        return true;
+    if (result.status != Base64Status::kOk && result.status != Base64Status::kOutputTooSmall) {
+        StopInWholeGroups(s, p, result.status, result.position);
+        return false;
     }
-    if (result.status == Base64Status::kOutputTooSmall) {
-        p.at += result.position;
-        return true;
-    }
-    StopInWholeGroups(s, p, result.status, result.position);
-    return false;
+    // No whole group before them: they go through `carry`.
+    if (result.position == 0) return FeedGroup(s, p);
+    p.at += result.position;
+    return true;
 }
 
 // Keeps the last characters taken, for an error's description.

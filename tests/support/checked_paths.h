@@ -55,4 +55,30 @@ inline std::vector<CheckedPath> CheckedPathsThatRun() {
     return paths;
 }
 
+inline text_transform_demo::Base64DecodeResult ContinuedEntryDecodeTo(
+    unsigned char* dest, std::size_t destCapacity, const char* src, std::size_t srcLen,
+    text_transform_demo::Base64Options options) {
+    return text_transform_demo::Base64DecodeContinued(dest, destCapacity, src, srcLen, options);
+}
+
+// The decoders of a text that later input continues on the same paths (on
+// an AVX-512 CPU the AVX2 one), the scalar reference first, then the entry
+// that chooses among them.
+inline std::vector<CheckedPath> ContinuedPathsThatRun() {
+    namespace ttd = text_transform_demo;
+    std::vector<CheckedPath> paths = {
+        {"scalar, continued", ttd::Base64EncodeToScalar, ttd::Base64DecodeContinuedScalar}};
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
+    if (CpuRunsAvx2Path()) {
+        paths.push_back(
+            {"AVX2, continued", ttd::Base64EncodeToAvx2, ttd::Base64DecodeContinuedAvx2});
+    }
+#endif
+#ifdef TEXT_TRANSFORM_DEMO_BASE64_NEON
+    paths.push_back({"NEON, continued", ttd::Base64EncodeToNeon, ttd::Base64DecodeContinuedNeon});
+#endif
+    paths.push_back({"continued entry", PublicEncodeTo, ContinuedEntryDecodeTo});
+    return paths;
+}
+
 #endif  // TEXT_TRANSFORM_DEMO_TESTS_SUPPORT_CHECKED_PATHS_H

@@ -458,9 +458,6 @@ struct DecoderState {
     std::uint64_t carryPositions[5];
     unsigned char carrySize;
     bool afterPadding;
-    // How many characters in 65536 the mode skipped in the text so far, as
-    // far as measured: what the decoder expects of the next piece.
-    std::uint32_t skippedPer64Ki;
     // The bytes of a group decoded from `carry` that have not fit yet.
     unsigned char out[3];
     unsigned char outStart;

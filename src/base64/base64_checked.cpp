@@ -834,7 +834,7 @@ Base64DecodeResult Base64DecodeContinued(void* dest, std::size_t destCapacity, c
     auto* bytes = static_cast<unsigned char*>(dest);
     const auto* src = static_cast<const char*>(text);
 #ifdef TEXT_TRANSFORM_DEMO_BASE64_AVX2
-    static const bool avx2 = Base64PublicPath() != Base64Path::kScalar;
+    const bool avx2 = Base64PublicPath() != Base64Path::kScalar;
     if (avx2 && srcLen >= std::size_t{4} * kAvx2DecodeMinGroups) {
         return Base64DecodeContinuedAvx2(bytes, destCapacity, src, srcLen, options);
     }

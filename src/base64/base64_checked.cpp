@@ -328,11 +328,7 @@ struct Decoding {
     // Whether the mode skips the character of class `c` wherever it stands.
     bool Skips(std::uint8_t c) const { return c >= kLineFeedMark && c <= lastSkipped; }
     bool Strict() const { return mode == Base64DecodeMode::kStrict; }
-    // Line breaks and ignoring garbage read groups after padding, and need
-    // the padding of a short last group.
-    bool GroupsFollowPadding() const {
-        return mode == Base64DecodeMode::kLineBreaks || mode == Base64DecodeMode::kIgnoreGarbage;
-    }
+    bool GroupsFollowPadding() const { return Base64GroupsFollowPadding(mode); }
 };
 
 // How many whole groups the fast loop may take from `left` characters into

@@ -28,6 +28,13 @@ namespace text_transform_demo {
 
 enum class Base64Path { kScalar, kAvx2, kNeon, kAvx512Vbmi };
 
+// Whether the mode reads groups after one ended by padding (concatenated
+// encodings), as line breaks and ignoring garbage do; those modes also need
+// the padding of a short last group.
+constexpr bool Base64GroupsFollowPadding(Base64DecodeMode mode) {
+    return mode == Base64DecodeMode::kLineBreaks || mode == Base64DecodeMode::kIgnoreGarbage;
+}
+
 // Whether a text given to the checked decoder is the whole text, or its part
 // that later input continues. A continued text decodes its whole groups and
 // stops before the characters that only later input can settle: a group

@@ -259,12 +259,6 @@ std::size_t UnskippedIn(const Base64Options& options, const unsigned char* text,
     return length;
 }
 
-// The mode's groups may follow one ended by padding.
-bool GroupsFollowPadding(const Base64Options& options) {
-    return options.mode == Base64DecodeMode::kLineBreaks ||
-           options.mode == Base64DecodeMode::kIgnoreGarbage;
-}
-
 // One call's input and destination, and how far it got in each.
 struct Piece {
     const unsigned char* text;
@@ -344,7 +338,7 @@ bool Settle(DecoderState& s, const Piece& p, bool atEnd) {
         // A whole group, or the text's last one.
         s.outEnd = static_cast<unsigned char>(result.written);
         const bool padded = s.carry[size - 1] == '=';
-        s.afterPadding = !atEnd && padded && !GroupsFollowPadding(s.options);
+        s.afterPadding = !atEnd && padded && !Base64GroupsFollowPadding(s.options.mode);
         if (!s.afterPadding) s.carrySize = 0;
         return true;
     }
